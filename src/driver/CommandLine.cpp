@@ -1,0 +1,331 @@
+#include "driver/CommandLine.h"
+
+#include "driver/Assembler.h"
+#include "source/CharClass.h"
+
+namespace v6809 {
+
+namespace {
+
+constexpr size_t kReplyLimit = 118; // a reply field holds 120 bytes with its line feed and terminator
+
+void say(Assembler& as, std::string_view text) { as.platform.writeOut(text); }
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The name without the extension of its last component.
+std::string stem(const std::string& name) {
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (isSeparator(name[i])) start = i + 1;
+    size_t period = name.find('.', start);
+    return name.substr(0, period);
+}
+
+bool fitsNameField(Assembler& as, const std::string& name, const char* what) {
+    if (name.size() + 1 <= Settings::kNameField) return true;
+    say(as, std::string(what) + " Too Long : " + name + "\n");
+    return false;
+}
+
+void unknownOption(Assembler& as, char c) {
+    std::string text = "Unknown Command Line Option : ";
+    text.push_back(c); // a missing letter shows as NUL, as the option was typed
+    text.push_back('\n');
+    say(as, text);
+}
+
+void crossReferenceLetter(Assembler& as, char c) {
+    if (c == 'X' || c == 'x')
+        as.settings.crossReference = true;
+    else
+        unknownOption(as, c);
+}
+
+// One listing option such as -T, -DX,dir or -LP; false when a name was refused.
+bool parseListingOption(Assembler& as, const std::string& option) {
+    Settings& s = as.settings;
+    auto ch = [&](size_t i) { return i < option.size() ? option[i] : '\0'; };
+    auto rest = [&](size_t i) { return i < option.size() ? option.substr(i) : std::string(); };
+    char letter = toUpperChar(ch(1));
+    s.listingMode = ListingMode::Full;
+    switch (letter) {
+    case 'N':
+        s.listingMode = ListingMode::None;
+        s.listingDestinations = 0;
+        return true;
+    case 'T': s.listingDestinations = dest::Terminal; return true;
+    case 'P':
+        s.listingDestinations = dest::Printer;
+        if (ch(2) != '\0') crossReferenceLetter(as, ch(2));
+        return true;
+    case 'D': {
+        s.listingDestinations = dest::Disk;
+        size_t next = 2;
+        if (ch(2) != '\0' && ch(2) != ',') {
+            crossReferenceLetter(as, ch(2));
+            next = 3;
+        }
+        return takeListingDirectory(as, rest(next));
+    }
+    case 'E':
+        s.listingMode = ListingMode::ErrorsOnly;
+        switch (toUpperChar(ch(2))) {
+        case 'T': s.listingDestinations = dest::Terminal; return true;
+        case 'P': s.listingDestinations = dest::Printer; return true;
+        case 'D': s.listingDestinations = dest::Disk; return takeListingDirectory(as, rest(3));
+        default:
+            unknownOption(as, ch(2));
+            s.listingDestinations = dest::Terminal;
+            return true;
+        }
+    case 'L':
+        s.listingMode = ListingMode::ListOnOff;
+        switch (toUpperChar(ch(2))) {
+        case 'T': s.listingDestinations = dest::Terminal; return true;
+        case 'P':
+            s.listingDestinations = dest::Printer;
+            if (ch(3) != '\0') crossReferenceLetter(as, ch(3));
+            return true;
+        case 'D':
+            // The character after D is always taken, even a comma.
+            s.listingDestinations = dest::Disk;
+            if (ch(3) != '\0') crossReferenceLetter(as, ch(3));
+            return takeListingDirectory(as, rest(4));
+        default:
+            unknownOption(as, ch(2));
+            s.listingDestinations = dest::Terminal;
+            return true;
+        }
+    default:
+        s.listingMode = ListingMode::ErrorsOnly;
+        s.listingDestinations = dest::Terminal;
+        unknownOption(as, ch(1));
+        return true;
+    }
+}
+
+bool openSource(Assembler& as) {
+    as.source.main.handle = as.platform.openRead(as.settings.inputName);
+    if (as.source.main.handle != Platform::kNoFile) return true;
+    say(as, "Can't Find File : " + as.settings.inputName + " \n");
+    return false;
+}
+
+SetupResult fromCommandLine(Assembler& as, const std::vector<std::string>& args, size_t next) {
+    Settings& s = as.settings;
+    if (next >= args.size()) {
+        say(as, "No Input Filename\n");
+        return SetupResult::Stop;
+    }
+    s.inputName = args[next++];
+    setExtension(s.inputName, "asm");
+    if (!fitsNameField(as, s.inputName, "Filename")) return SetupResult::Stop;
+    if (!openSource(as)) return SetupResult::Stop;
+
+    const std::string* option = nullptr;
+    if (next >= args.size() || args[next].starts_with('-')) {
+        s.objectName = stem(s.inputName);
+        setExtension(s.objectName, "obj");
+        if (!fitsNameField(as, s.objectName, "Filename")) return SetupResult::Stop;
+        as.object.handle = as.platform.create(s.objectName);
+        if (as.object.handle == Platform::kNoFile) {
+            say(as, "Can't Create Object File \n");
+            return SetupResult::ObjectNotCreated;
+        }
+        if (next < args.size()) option = &args[next++];
+    } else {
+        s.objectName = args[next++];
+        setExtension(s.objectName, "obj");
+        if (!fitsNameField(as, s.objectName, "Filename")) return SetupResult::Stop;
+        size_t common = std::min(s.inputName.size(), s.objectName.size());
+        if (s.inputName.compare(0, common, s.objectName, 0, common) == 0) {
+            say(as, "Input and Output Filenames are Indentical\n");
+            return SetupResult::Stop;
+        }
+        as.object.handle = as.platform.create(s.objectName);
+        if (as.object.handle == Platform::kNoFile) {
+            say(as, "Can't Create Object File\n");
+            return SetupResult::ObjectNotCreated;
+        }
+        if (next < args.size() && args[next].starts_with('-')) option = &args[next++];
+    }
+
+    s.listingMode = ListingMode::ErrorsOnly;
+    s.listingDestinations = dest::Terminal;
+    if (option != nullptr && !parseListingOption(as, *option)) return SetupResult::Stop;
+    // What is left answers ASK lines, in order.
+    s.askAnswers.assign(args.begin() + static_cast<long>(next), args.end());
+    s.nextAskAnswer = 0;
+    return SetupResult::Ready;
+}
+
+enum class Reply { Ok, EndOfInput };
+
+Reply ask(Assembler& as, std::string_view prompt, std::string& reply) {
+    say(as, prompt);
+    if (readConsoleLine(as, reply)) return Reply::Ok;
+    say(as, "\nEnd of Standard Input : Assembly Not Started\n");
+    return Reply::EndOfInput;
+}
+
+char firstOf(const std::string& reply) { return reply.empty() ? '\n' : toUpperChar(reply[0]); }
+
+// The second prompt of the E and L selections, asked until it is answered.
+bool askSecondDestination(Assembler& as, std::string_view prompt, bool& refused) {
+    for (;;) {
+        std::string reply;
+        if (ask(as, prompt, reply) != Reply::Ok) return false;
+        switch (firstOf(reply)) {
+        case '\n':
+        case 'T': as.settings.listingDestinations = dest::Terminal; return true;
+        case 'P': as.settings.listingDestinations = dest::Printer; return true;
+        case 'D':
+            as.settings.listingDestinations = dest::Disk;
+            refused = !takeListingDirectory(as, reply);
+            return true;
+        default: say(as, "Illegal Listing Destination\n");
+        }
+    }
+}
+
+SetupResult fromPrompts(Assembler& as) {
+    Settings& s = as.settings;
+    std::string reply;
+    bool refused = false;
+    for (bool chosen = false; !chosen;) {
+        if (ask(as, "Listing Destination  (N, T, D, E, L, P, <CR> = N) : ", reply) != Reply::Ok)
+            return SetupResult::Stop;
+        chosen = true;
+        switch (firstOf(reply)) {
+        case '\n':
+        case 'N':
+            s.listingMode = ListingMode::None;
+            s.listingDestinations = 0;
+            break;
+        case 'T':
+            s.listingMode = ListingMode::Full;
+            s.listingDestinations = dest::Terminal;
+            break;
+        case 'P':
+            s.listingMode = ListingMode::Full;
+            s.listingDestinations = dest::Printer;
+            break;
+        case 'D':
+            s.listingMode = ListingMode::Full;
+            s.listingDestinations = dest::Disk;
+            refused = !takeListingDirectory(as, reply);
+            break;
+        case 'E':
+            s.listingMode = ListingMode::ErrorsOnly;
+            if (!askSecondDestination(as, "Error Only Listing Destination  (T, D, P, <CR> = T) : ", refused))
+                return SetupResult::Stop;
+            break;
+        case 'L':
+            s.listingMode = ListingMode::ListOnOff;
+            if (!askSecondDestination(as, "LIST ON/OFF Listing Destination  (T, D, P, <CR> = T) : ", refused))
+                return SetupResult::Stop;
+            break;
+        default: say(as, "Illegal Listing Destination\n"); chosen = false;
+        }
+    }
+    if (refused) return SetupResult::Stop;
+
+    bool listed = s.listingMode == ListingMode::Full || s.listingMode == ListingMode::ListOnOff;
+    bool paper = s.listingDestinations == dest::Printer || s.listingDestinations == dest::Disk;
+    while (listed && paper) {
+        if (ask(as, "Generate Cross Reference ? (Y/N  <CR> = No) : ", reply) != Reply::Ok) return SetupResult::Stop;
+        toUpperLine(reply);
+        char c = firstOf(reply);
+        if (c == '\n' || c == 'N') break;
+        if (c == 'Y') {
+            s.crossReference = true;
+            break;
+        }
+        say(as, "Illegal Response\n\n");
+    }
+
+    for (;;) {
+        say(as, "\n\n");
+        if (ask(as, "Input  Filename : ", s.inputName) != Reply::Ok) return SetupResult::Stop;
+        setExtension(s.inputName, "asm");
+        if (ask(as, "Output Filename : ", s.objectName) != Reply::Ok) return SetupResult::Stop;
+        if (s.objectName.empty()) s.objectName = stem(s.inputName);
+        setExtension(s.objectName, "obj");
+        if (!fitsNameField(as, s.inputName, "Filename") || !fitsNameField(as, s.objectName, "Filename"))
+            return SetupResult::Stop;
+        if (!openSource(as)) continue;
+        if (s.objectName.compare(0, s.inputName.size(), s.inputName) == 0) {
+            say(as, "Input and Output Filename are the Same\n");
+            as.platform.close(as.source.main.handle);
+            as.source.main.handle = Platform::kNoFile;
+            continue;
+        }
+        as.object.handle = as.platform.create(s.objectName);
+        if (as.object.handle == Platform::kNoFile) {
+            say(as, "Can't Create Object File\n");
+            return SetupResult::ObjectNotCreated;
+        }
+        return SetupResult::Ready;
+    }
+}
+
+} // namespace
+
+void setExtension(std::string& name, const char* extension) {
+    for (size_t i = name.size(); i-- > 0;) {
+        if (name[i] == '.') return;
+        if (name[i] == '/') break;
+    }
+    name += '.';
+    name += extension;
+}
+
+bool readConsoleLine(Assembler& as, std::string& reply) {
+    std::string raw;
+    bool got = as.platform.readLine(raw);
+    reply.clear();
+    for (char c : raw)
+        if (!isBlank(c) && reply.size() < kReplyLimit) reply.push_back(c);
+    return got;
+}
+
+bool takeListingDirectory(Assembler& as, const std::string& text) {
+    size_t comma = text.find_first_of(",\n");
+    if (comma == std::string::npos || text[comma] != ',') return true;
+    size_t end = text.find_first_of(" \n", comma + 1);
+    std::string directory = text.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
+    if (!fitsNameField(as, directory, "Listing Directory")) return false;
+    as.settings.listingDirectory = directory;
+    as.settings.listingDirectoryGiven = true;
+    return true;
+}
+
+std::string makeListingName(const std::string& objectName, const std::string* directory) {
+    if (directory == nullptr) return stem(objectName);
+    std::string name = *directory;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (!name.empty() && name.back() != '/') name += '/';
+    std::string base = stem(objectName);
+    size_t start = base.find_last_of("/\\");
+    return name + (start == std::string::npos ? base : base.substr(start + 1));
+}
+
+SetupResult parseCommandLine(Assembler& as) {
+    const std::vector<std::string>& args = as.run.args;
+    size_t next = 0;
+    if (!args.empty() && args[0].size() >= 2 && args[0][0] == '-' && toUpperChar(args[0][1]) == 'Q') {
+        as.settings.quietMode = true;
+        next = 1;
+    }
+    if (!as.settings.quietMode) {
+        say(as, "\n                   6809 Macro Assembler   -   Version 4.00f \n"
+                "                   v6809 is free software under the MIT licence\n"
+                "\n");
+    }
+    if (args.empty()) return fromPrompts(as);
+    return fromCommandLine(as, args, next);
+}
+
+} // namespace v6809

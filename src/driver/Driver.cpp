@@ -1,0 +1,192 @@
+#include "driver/Driver.h"
+
+#include "driver/Assembler.h"
+#include "driver/CommandLine.h"
+#include "source/LineLoop.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace v6809 {
+
+namespace {
+
+constexpr std::string_view kDiskFailure = "\nSystem Error.  Disk May Be Full\n\n";
+constexpr std::string_view kNoMemory = "\n\nNot Enough Memory\n\n";
+
+void stopWith(Assembler& as, std::string_view message) {
+    as.platform.writeOut(message);
+    as.run.errorCount = 1;
+}
+
+void captureDateStamp(Assembler& as) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    DateTime t = as.platform.now();
+    char text[40];
+    std::snprintf(text, sizeof text, "%s %s %2d %04d %02d:%02d", kDays[(t.weekday % 7 + 7) % 7],
+                  kMonths[((t.month - 1) % 12 + 12) % 12], t.day % 100, t.year % 10000, t.hour % 100,
+                  t.minute % 100);
+    as.run.dateStamp = text;
+}
+
+void startFirstPass(Assembler& as) {
+    as.run.passNumber = 1;
+    captureDateStamp(as);
+    as.console.operatorState = 0;
+    as.listing.pageNumber = 1;
+}
+
+void startPass(Assembler& as) {
+    as.source.startPass(as);
+    as.cond.startPass();
+    as.macros.startPass();
+    as.symbols.startPass();
+    as.run.errorCount = 0;
+    as.run.lineCount = 0;
+    as.line.currentSection = 0;
+    as.line.locationCounter = Value80();
+    as.line.locationBank = 0;
+    as.line.sectionByteCount = Value80();
+    as.line.sectionUsed = false;
+    as.line.inCommentBlock = false;
+    as.line.commentBlockEnds = false;
+    as.line.codeCount = 0;
+    as.listing.startPass();
+}
+
+void startSecondPass(Assembler& as) {
+    as.platform.seek(as.source.main.handle, 0);
+}
+
+void emitSummary(Assembler& as) {
+    as.settings.listingMode = ListingMode::Full;
+    uint8_t d = as.settings.listingDestinations | dest::Terminal;
+    if (as.run.listingFileOpen) d |= dest::Disk;
+    d |= as.run.chosenDestinations & dest::Printer;
+    if (as.settings.quietMode) d &= static_cast<uint8_t>(~dest::Terminal);
+    as.settings.listingDestinations = d;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "\n\n\n           Lines Assembled :  %u             Assembly Errors :  %u\n\n\n\f",
+                  static_cast<unsigned>(as.run.lineCount), static_cast<unsigned>(as.run.errorCount));
+    std::string summary = text;
+    if ((d & dest::PrinterOrDisk) && as.listing.pageNumber % 2 == 0) summary += '\f';
+    emitListingLine(as, summary);
+}
+
+void emitBanner(Assembler& as) {
+    uint8_t d = as.run.chosenDestinations | dest::Terminal;
+    if (as.settings.quietMode) d &= static_cast<uint8_t>(~dest::Terminal);
+    as.settings.listingDestinations = d;
+    std::string banner = "\n\n\n               Vantorell 6809 Macro Assembler  -  Version 4.00f\n";
+    banner += std::string(15, ' ') + std::string(48, '-') + "\n\n";
+    banner += "                       Input  Filename : " + as.settings.inputName + "\n";
+    banner += "                       Output Filename : " + as.settings.objectName + "\n\n\n";
+    emitListingLine(as, banner);
+}
+
+void destinationsForPassTwo(Assembler& as) {
+    as.settings.listingDestinations =
+        as.settings.listingMode == ListingMode::Full ? as.run.chosenDestinations : uint8_t{0};
+    as.console.keyPollMask = 1;
+}
+
+// After a pass: true when the run must end here.
+bool passFailed(Assembler& as) {
+    if (as.run.fatalFlag) {
+        stopWith(as, kDiskFailure);
+        return true;
+    }
+    if (as.run.outOfMemoryFlag) {
+        stopWith(as, kNoMemory);
+        return true;
+    }
+    return as.console.stopped();
+}
+
+} // namespace
+
+void runAssembly(Assembler& as) {
+    as.run.fatalFlag = false;
+    as.run.outOfMemoryFlag = false;
+
+    switch (parseCommandLine(as)) {
+    case SetupResult::Ready: break;
+    case SetupResult::Stop: as.run.errorCount = 1; return;
+    case SetupResult::ObjectNotCreated: stopWith(as, kDiskFailure); return;
+    case SetupResult::NoMemory: stopWith(as, kNoMemory); return;
+    }
+
+    Settings& s = as.settings;
+    s.listingName = makeListingName(s.objectName, s.listingDirectoryGiven ? &s.listingDirectory : nullptr);
+    setExtension(s.listingName, "lst");
+    if (s.listingDestinations & dest::Disk) {
+        as.listing.file = as.platform.create(s.listingName);
+        if (as.listing.file == Platform::kNoFile) {
+            as.platform.writeOut("Can't Create Disk Listing File\n");
+            stopWith(as, kDiskFailure);
+            return;
+        }
+        as.run.listingFileOpen = true;
+    }
+    as.run.chosenDestinations = s.listingDestinations;
+    s.listingDestinations = 0;
+    as.console.keyPollMask = 32;
+
+    startFirstPass(as);
+    startPass(as);
+    writeObjectOpening(as);
+    if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
+    showCommandList(as);
+
+    assembleLines(as);
+    if (passFailed(as)) return;
+    writeObjectSectionTable(as);
+    if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
+
+    destinationsForPassTwo(as);
+    as.run.passNumber = 2;
+    as.listing.pageNumber = 1;
+    as.listing.lineCountOnPage = static_cast<uint16_t>(as.listing.pageLength + 1);
+    pageStep(as);
+    emitBanner(as);
+    destinationsForPassTwo(as);
+    startSecondPass(as);
+    startPass(as);
+    as.listing.lineCountOnPage = 24;
+
+    assembleLines(as);
+    if (passFailed(as)) return;
+    writeObjectClosing(as);
+    if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
+    finishObject(as);
+    if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
+
+    emitSummary(as);
+    if (as.run.listingFileOpen) {
+        flushListingFile(as);
+        as.platform.close(as.listing.file);
+        as.listing.file = Platform::kNoFile;
+        if (as.run.fatalFlag) stopWith(as, kDiskFailure);
+    }
+}
+
+int runMain(Platform& platform, const std::vector<std::string>& args) {
+    unsigned errors = 1;
+    try {
+        auto as = std::make_unique<Assembler>(platform);
+        as->run.args = args;
+        runAssembly(*as);
+        errors = as->run.errorCount;
+    } catch (const std::bad_alloc&) {
+        platform.writeOut(kNoMemory);
+        errors = 1;
+    }
+    platform.flushOut();
+    return errors == 0 ? 0 : 1;
+}
+
+} // namespace v6809

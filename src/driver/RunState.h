@@ -1,0 +1,63 @@
+#pragma once
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace v6809 {
+
+// The fixed target description of the 6809; nothing changes it.
+namespace target {
+inline constexpr uint8_t processorCode = 15;
+inline constexpr uint8_t bankDigits = 0;
+inline constexpr uint8_t addressDigits = 4;
+inline constexpr uint8_t bankBytes = bankDigits / 2;
+inline constexpr uint8_t addressBytes = addressDigits / 2;
+inline constexpr bool lowByteFirst = false;
+inline constexpr bool directPageChecks = true;
+inline constexpr uint8_t objectHeaderByte = 4;
+} // namespace target
+
+enum class ListingMode : uint8_t { None = 1, Full = 2, ErrorsOnly = 3, ListOnOff = 4 };
+
+// Bits of a set of listing destinations.
+namespace dest {
+inline constexpr uint8_t Terminal = 1;
+inline constexpr uint8_t Printer = 2;
+inline constexpr uint8_t Disk = 4;
+inline constexpr uint8_t PrinterOrDisk = Printer | Disk;
+} // namespace dest
+
+struct RunState {
+    std::vector<std::string> args; // command-line arguments after the program name
+    uint8_t passNumber = 1;
+    uint16_t lineCount = 0;
+    uint16_t errorCount = 0;
+    bool fatalFlag = false;
+    bool outOfMemoryFlag = false;
+    uint8_t chosenDestinations = 0;
+    bool listingFileOpen = false;
+    std::string dateStamp; // "Tue Dec 22 2026 09:05"
+};
+
+// What the command line or the prompts chose.
+struct Settings {
+    // A name field holds 50 bytes: the name, an appended extension and a terminator.
+    static constexpr size_t kNameField = 50;
+
+    std::string inputName;
+    std::string objectName;
+    std::string listingDirectory;
+    bool listingDirectoryGiven = false;
+    std::string listingName;
+    ListingMode listingMode = ListingMode::ErrorsOnly;
+    uint8_t listingDestinations = 0;
+    bool crossReference = false;
+    bool quietMode = false;
+    // Answers for ASK lines: the current argument text and those after it.
+    std::vector<std::string> askAnswers;
+    size_t nextAskAnswer = 0;
+};
+
+} // namespace v6809

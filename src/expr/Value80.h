@@ -1,0 +1,57 @@
+#pragma once
+// Every value of the assembler is an 80-bit two's-complement integer, stored
+// little-endian in 10 bytes wherever it reaches a record or the object file.
+#include <cstdint>
+
+namespace v6809 {
+
+struct Value80 {
+    using Wide = unsigned __int128;
+    static constexpr Wide kMask = (static_cast<Wide>(1) << 80) - 1;
+
+    Wide bits = 0; // always below 2^80
+
+    constexpr Value80() = default;
+    static constexpr Value80 fromWide(Wide w) {
+        Value80 v;
+        v.bits = w & kMask;
+        return v;
+    }
+    static constexpr Value80 fromSigned(int64_t n) {
+        return fromWide(static_cast<Wide>(static_cast<__int128>(n)));
+    }
+    static constexpr Value80 allOnes() { return fromWide(kMask); }
+
+    constexpr uint8_t byte(int i) const { return static_cast<uint8_t>(bits >> (8 * i)); }
+    constexpr void setByte(int i, uint8_t b) {
+        bits &= ~(static_cast<Wide>(0xFF) << (8 * i));
+        bits |= static_cast<Wide>(b) << (8 * i);
+    }
+    constexpr uint16_t low16() const { return static_cast<uint16_t>(bits); }
+    constexpr uint32_t low32() const { return static_cast<uint32_t>(bits); }
+    constexpr bool negative() const { return (bits >> 79) & 1; }
+    constexpr bool isZero() const { return bits == 0; }
+
+    void load(const uint8_t* p) {
+        bits = 0;
+        for (int i = 9; i >= 0; --i) bits = (bits << 8) | p[i];
+    }
+    void store(uint8_t* p) const {
+        for (int i = 0; i < 10; ++i) p[i] = byte(i);
+    }
+
+    friend constexpr bool operator==(const Value80& a, const Value80& b) { return a.bits == b.bits; }
+};
+
+// Adds a signed count to a little-endian value of byteCount bytes, carrying
+// byte by byte; a carry out of the last byte is lost.
+constexpr void addToValue(Value80& value, int32_t addend, int byteCount = 10) {
+    int64_t rest = addend;
+    for (int i = 0; i < byteCount && rest != 0; ++i) {
+        int s = value.byte(i) + static_cast<int>(rest & 0xFF);
+        value.setByte(i, static_cast<uint8_t>(s));
+        rest = (rest >> 8) + (s > 0xFF ? 1 : 0);
+    }
+}
+
+} // namespace v6809

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+namespace v6809 {
+
+struct Assembler;
+
+// The operator at the keyboard while the assembly runs.
+struct OperatorConsole {
+    static constexpr uint8_t kStopped = 0xFF;
+    uint8_t operatorState = 0; // 0 nothing pending, 1 ESC pressed, FF stopped
+    uint16_t keyPollMask = 32; // the keyboard is looked at when lineCount AND mask is 0
+
+    bool stopped() const { return operatorState == kStopped; }
+};
+
+// Looks at the keyboard before a line. The run-time selections are not built
+// yet, so no key is taken and nothing is ever pending.
+void keyboardStep(Assembler& as);
+// The list of run-time commands, shown unless the quiet option is in force.
+void showCommandList(Assembler& as);
+
+} // namespace v6809

@@ -1,0 +1,16 @@
+#include "driver/Assembler.h"
+
+namespace v6809 {
+
+// Macros are not built yet: no name is a macro, and no definition or
+// expansion is ever open.
+bool tryMacroCall(Assembler&) { return false; }
+
+void recordBodyLine(Assembler& as) { as.macros.macroDefining = false; }
+
+void nextExpansionLine(Assembler& as) {
+    as.macros.macroExpanding = false;
+    as.line.lineBuffer[0] = '\n';
+}
+
+} // namespace v6809

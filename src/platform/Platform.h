@@ -1,0 +1,57 @@
+#pragma once
+// Everything outside the process goes through this interface, so that a whole
+// assembly can run on real files (PosixPlatform) or in memory (MemoryPlatform).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace v6809 {
+
+struct DateTime {
+    int year = 2000;
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
+    int hour = 0;
+    int minute = 0;
+    int weekday = 6; // 0 = Sunday
+};
+
+class Platform {
+public:
+    using Handle = int;
+    static constexpr Handle kNoFile = -1;
+
+    virtual ~Platform() = default;
+
+    // Files, always untranslated.
+    virtual Handle openRead(const std::string& path) = 0;
+    virtual Handle create(const std::string& path) = 0;
+    // Up to n bytes; 0 at the end of the data or on a failed read.
+    virtual size_t read(Handle h, uint8_t* buffer, size_t n) = 0;
+    // Returns the bytes transferred; fewer than n means the write failed.
+    virtual size_t write(Handle h, const uint8_t* data, size_t n) = 0;
+    virtual bool seek(Handle h, uint64_t offset) = 0;
+    virtual uint64_t position(Handle h) = 0;
+    virtual void close(Handle h) = 0;
+    virtual bool remove(const std::string& path) = 0;
+
+    // Console. Output is buffered; it is flushed before standard input is read.
+    virtual void writeOut(std::string_view text) = 0;
+    virtual void writeError(std::string_view text) = 0;
+    virtual void flushOut() = 0;
+    // One line without its line feed; false when standard input has ended
+    // before any character of a new line arrived.
+    virtual bool readLine(std::string& line) = 0;
+
+    // Keyboard of the operator: only a terminal has one.
+    virtual bool keyWaiting() = 0;
+    virtual int readKey() = 0;
+
+    // Printer, one character at a time.
+    virtual void printerPut(char c) = 0;
+
+    virtual DateTime now() = 0;
+};
+
+} // namespace v6809

@@ -1,0 +1,239 @@
+#include "platform/PosixPlatform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace v6809 {
+
+namespace {
+
+// The terminal settings to restore. A signal handler cannot reach the platform
+// object, so this one piece of state lives at file scope.
+struct termios savedTerminal;
+volatile sig_atomic_t terminalChanged = 0;
+bool handlersInstalled = false;
+
+void restoreTerminal() {
+    if (terminalChanged) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+        terminalChanged = 0;
+    }
+}
+
+void restoreAndReraise(int sig) {
+    restoreTerminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+bool writeAll(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool programOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string_view dirs(path);
+    for (;;) {
+        size_t end = dirs.find(':');
+        std::string_view dir = dirs.substr(0, end);
+        std::string full(dir.empty() ? std::string_view(".") : dir);
+        full.append("/").append(name);
+        if (access(full.c_str(), X_OK) == 0) return true;
+        if (end == std::string_view::npos) return false;
+        dirs.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
+PosixPlatform::PosixPlatform() {
+    // A closed pipe on standard output or to lpr must not kill the assembly.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+PosixPlatform::~PosixPlatform() {
+    flushOut();
+    flushPrinter();
+    if (printer_ != nullptr) pclose(printer_);
+    restoreTerminal();
+}
+
+Platform::Handle PosixPlatform::openRead(const std::string& path) {
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return kNoFile;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+Platform::Handle PosixPlatform::create(const std::string& path) {
+    int fd;
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd < 0 ? kNoFile : fd;
+}
+
+size_t PosixPlatform::read(Handle h, uint8_t* buffer, size_t n) {
+    for (;;) {
+        ssize_t r = ::read(h, buffer, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r < 0 ? 0 : static_cast<size_t>(r);
+    }
+}
+
+size_t PosixPlatform::write(Handle h, const uint8_t* data, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(h, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    return done;
+}
+
+bool PosixPlatform::seek(Handle h, uint64_t offset) {
+    return lseek(h, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
+}
+
+uint64_t PosixPlatform::position(Handle h) {
+    off_t p = lseek(h, 0, SEEK_CUR);
+    return p < 0 ? 0 : static_cast<uint64_t>(p);
+}
+
+void PosixPlatform::close(Handle h) {
+    if (h >= 0) ::close(h);
+}
+
+bool PosixPlatform::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+void PosixPlatform::writeOut(std::string_view text) {
+    outBuffer_.append(text);
+    if (outBuffer_.size() >= 8192) flushOut();
+}
+
+void PosixPlatform::writeError(std::string_view text) {
+    flushOut();
+    writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+void PosixPlatform::flushOut() {
+    if (!outBuffer_.empty()) writeAll(STDOUT_FILENO, outBuffer_.data(), outBuffer_.size());
+    outBuffer_.clear();
+}
+
+bool PosixPlatform::readLine(std::string& line) {
+    flushOut();
+    // Replies are typed with echo and line editing, even while the keyboard is polled.
+    restoreTerminal();
+    keyModeOn_ = false;
+    line.clear();
+    bool any = false;
+    for (;;) {
+        char c;
+        ssize_t r = ::read(STDIN_FILENO, &c, 1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return any;
+        any = true;
+        if (c == '\n') return true;
+        line.push_back(c);
+    }
+}
+
+void PosixPlatform::enterKeyMode() {
+    if (keyModeOn_ || !isatty(STDIN_FILENO)) return;
+    if (!terminalChanged) {
+        if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+        if (!handlersInstalled) {
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, restoreAndReraise);
+            std::atexit(restoreTerminal);
+            handlersInstalled = true;
+        }
+    }
+    struct termios raw = savedTerminal;
+    // Non-canonical, no echo; Ctrl S / Ctrl Q flow control and signals stay on.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        terminalChanged = 1;
+        keyModeOn_ = true;
+    }
+}
+
+bool PosixPlatform::keyWaiting() {
+    if (!isatty(STDIN_FILENO)) return false;
+    enterKeyMode();
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+int PosixPlatform::readKey() {
+    enterKeyMode();
+    unsigned char c;
+    for (;;) {
+        ssize_t r = ::read(STDIN_FILENO, &c, 1);
+        if (r < 0 && errno == EINTR) continue;
+        return r == 1 ? c : -1;
+    }
+}
+
+void PosixPlatform::printerPut(char c) {
+    if (printerFailed_) return;
+    if (printer_ == nullptr) {
+        if (programOnPath("lpr")) printer_ = popen("lpr", "w");
+        if (printer_ == nullptr) {
+            printerFailed_ = true;
+            writeError("v6809: warning: the printer (lpr) cannot be started; printer output is dropped\n");
+            return;
+        }
+    }
+    printerBuffer_.push_back(c);
+    if (printerBuffer_.size() >= 4096) flushPrinter();
+}
+
+void PosixPlatform::flushPrinter() {
+    if (printer_ == nullptr || printerBuffer_.empty()) return;
+    if (fwrite(printerBuffer_.data(), 1, printerBuffer_.size(), printer_) != printerBuffer_.size() ||
+        fflush(printer_) != 0) {
+        printerFailed_ = true;
+        writeError("v6809: warning: writing to the printer (lpr) failed; printer output is dropped\n");
+    }
+    printerBuffer_.clear();
+}
+
+DateTime PosixPlatform::now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    DateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.weekday = tm.tm_wday;
+    return d;
+}
+
+} // namespace v6809

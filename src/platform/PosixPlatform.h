@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <string>
+
+namespace v6809 {
+
+// The platform the programs run on: POSIX files, standard streams, a pipe to
+// lpr for the printer and the controlling terminal as the keyboard.
+class PosixPlatform final : public Platform {
+public:
+    PosixPlatform();
+    ~PosixPlatform() override;
+    PosixPlatform(const PosixPlatform&) = delete;
+    PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    Handle openRead(const std::string& path) override;
+    Handle create(const std::string& path) override;
+    size_t read(Handle h, uint8_t* buffer, size_t n) override;
+    size_t write(Handle h, const uint8_t* data, size_t n) override;
+    bool seek(Handle h, uint64_t offset) override;
+    uint64_t position(Handle h) override;
+    void close(Handle h) override;
+    bool remove(const std::string& path) override;
+
+    void writeOut(std::string_view text) override;
+    void writeError(std::string_view text) override;
+    void flushOut() override;
+    bool readLine(std::string& line) override;
+
+    bool keyWaiting() override;
+    int readKey() override;
+
+    void printerPut(char c) override;
+
+    DateTime now() override;
+
+private:
+    void flushPrinter();
+    void enterKeyMode();
+
+    std::string outBuffer_;
+    std::string printerBuffer_;
+    FILE* printer_ = nullptr;
+    bool printerFailed_ = false;
+    bool keyModeOn_ = false;
+};
+
+} // namespace v6809

@@ -1,0 +1,46 @@
+#include "source/CharClass.h"
+
+#include "source/LineState.h"
+
+namespace v6809 {
+
+void skipBlanks(LineState& line) {
+    while (isBlank(line.cur())) ++line.scanPtr;
+}
+
+void toUpperLine(std::string& text) {
+    for (char& c : text) {
+        if (c == '\0' || c == '\n') break;
+        c = toUpperChar(c);
+    }
+}
+
+void clearSymbolWork(LineState& line) { line.symbolWork.fill(0); }
+
+void appendHexByte(std::string& out, unsigned b) {
+    out.push_back(hexDigit((b >> 4) & 0xF));
+    out.push_back(hexDigit(b & 0xF));
+}
+
+namespace {
+bool sameQuotes(char a, char b) { return a == b && (a == '"' || a == '\''); }
+} // namespace
+
+bool outsideQuotes(const LineState& line, char c) {
+    int p = line.scanPtr;
+    if (c == line.at(p) && sameQuotes(line.at(p + 1), line.at(p - 1))) return false;
+    if (c == line.at(p - 1) && sameQuotes(line.at(p), line.at(p - 2))) return false;
+    return true;
+}
+
+bool isFieldDelimiter(const LineState& line, char c) {
+    bool delimiter = c == ' ' || c == '\t' || c == ';' || c == '\n';
+    return delimiter && outsideQuotes(line, c);
+}
+
+bool isListDelimiter(const LineState& line, char c) {
+    bool delimiter = c == ',' || c == ' ' || c == '\t' || c == ';' || c == '\n';
+    return delimiter && outsideQuotes(line, c);
+}
+
+} // namespace v6809

@@ -1,0 +1,30 @@
+#pragma once
+// Scanning helpers every parser of a source line uses.
+#include <string>
+
+namespace v6809 {
+
+struct Assembler;
+struct LineState;
+
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr char toUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr char hexDigit(unsigned n) { return static_cast<char>(n <= 9 ? n + 0x30 : n + 0x37); }
+// The characters that may follow an operand.
+constexpr bool isOperandEnd(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
+
+void skipBlanks(LineState& line);
+// Upper-cases a..z in place up to the first NUL or line feed.
+void toUpperLine(std::string& text);
+void clearSymbolWork(LineState& line);
+void appendHexByte(std::string& out, unsigned b);
+
+// False for the character of a one-character quoted constant at or just
+// behind the scan position, such as the blank of ' '.
+bool outsideQuotes(const LineState& line, char c);
+bool isFieldDelimiter(const LineState& line, char c);
+bool isListDelimiter(const LineState& line, char c);
+
+} // namespace v6809

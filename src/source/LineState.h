@@ -1,0 +1,80 @@
+#pragma once
+#include "expr/Value80.h"
+#include "listing/Errors.h"
+
+#include <array>
+#include <cstdint>
+
+namespace v6809 {
+
+// The line being assembled and the location it is assembled at.
+struct LineState {
+    static constexpr int kLineSize = 500;  // including the closing line feed
+    static constexpr int kCodeSize = 255;  // a code record counts its bytes in 8 bits
+    static constexpr int kSymbolWork = 69; // name work area
+    static constexpr int kNameLimit = 33;  // characters of a label or operation word kept
+
+    std::array<char, kLineSize> lineBuffer{'\n'};
+    int scanPtr = 0;
+    int lineStart = 0;
+    int operandStart = 0;
+    std::array<char, kSymbolWork> symbolWork{};
+    std::array<char, 32> operationText{};
+
+    Value80 locationCounter;
+    uint16_t locationBank = 0;
+    uint16_t currentSection = 0;
+    Value80 sectionByteCount;
+    bool sectionUsed = false;
+
+    std::array<uint8_t, kCodeSize> lineCode{};
+    int codeCount = 0;
+
+    bool inCommentBlock = false;
+    bool commentBlockEnds = false;
+    char commentDelimiter = 0;
+
+    // Cleared at the start of every line.
+    struct Flags {
+        bool errorFlag = false;
+        ErrorCode error = ErrorCode::None;
+        bool listNoAddress = false;
+        bool relaxedEndCheck = false;
+        bool suppressLineListing = false;
+        bool forceLineListing = false;
+        bool showCondDepth = false;
+        bool moreCodeBytes = false;
+        uint16_t bytesNotShown = 0;
+        bool lineIsData = false;
+        bool lineIsWordData = false;
+        bool listValue = false;
+        Value80 listedValue;
+        uint16_t listedSegment = 0;
+        bool listSavedLocation = false;
+        Value80 savedLocation;
+        bool codeOverflow = false;
+    } flags;
+
+    void resetLine() {
+        flags = Flags{};
+        codeCount = 0;
+    }
+
+    // The character at position i; a NUL outside the buffer, so that looking one
+    // or two characters behind the scan never leaves it.
+    char at(int i) const { return i >= 0 && i < kLineSize ? lineBuffer[static_cast<size_t>(i)] : '\0'; }
+    char cur() const { return at(scanPtr); }
+
+    // Appends a code byte; a line that would carry more than a code record can
+    // hold keeps its first bytes and is marked.
+    bool appendCode(uint8_t b) {
+        if (codeCount >= kCodeSize) {
+            flags.codeOverflow = true;
+            return false;
+        }
+        lineCode[static_cast<size_t>(codeCount++)] = b;
+        return true;
+    }
+};
+
+} // namespace v6809

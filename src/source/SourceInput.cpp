@@ -1,0 +1,84 @@
+#include "source/SourceInput.h"
+
+#include "driver/Assembler.h"
+
+namespace v6809 {
+
+namespace {
+
+// Copies characters of f into the line buffer up to a line end. Returns false
+// when the file has no more data; the characters taken so far stay in the buffer.
+bool takeLine(Assembler& as, SourceFile& f, int& d) {
+    LineState& line = as.line;
+    for (;;) {
+        uint8_t c = f.block[f.next] & 0x7F;
+        if (c == 0x0A) {
+            ++f.next;
+            // Both LF and CR LF end a line; only a CR right before the LF is dropped.
+            if (d > 0 && line.lineBuffer[static_cast<size_t>(d - 1)] == '\r') --d;
+            line.lineBuffer[static_cast<size_t>(d)] = '\n';
+            return true;
+        }
+        if (c == 0x1A) {
+            size_t n = as.platform.read(f.handle, f.block.data(), SourceFile::kBlockData);
+            if (n == 0) return false;
+            f.block[n] = 0x1A;
+            f.next = 0;
+            continue;
+        }
+        // A line longer than the buffer keeps what fits; the rest is skipped.
+        if (d < LineState::kLineSize - 1)
+            line.lineBuffer[static_cast<size_t>(d++)] = static_cast<char>(c);
+        else
+            as.source.lineCut = true;
+        ++f.next;
+    }
+}
+
+void closeInclude(Assembler& as) {
+    as.platform.close(as.source.include.handle);
+    as.source.include.handle = Platform::kNoFile;
+    as.source.includeActive = false;
+}
+
+} // namespace
+
+void SourceStack::startPass(Assembler& as) {
+    if (includeActive) closeInclude(as);
+    main.rewind();
+    include.rewind();
+    includeActive = false;
+    endSeen = false;
+    sourceEnded = false;
+    lineCut = false;
+}
+
+void readSourceLine(Assembler& as) {
+    SourceStack& src = as.source;
+    int d = 0;
+    src.lineCut = false;
+    if (src.includeActive) {
+        if (src.endSeen) {
+            as.line.lineBuffer[0] = '\n';
+            src.endSeen = false;
+            closeInclude(as);
+            return;
+        }
+        if (!takeLine(as, src.include, d)) {
+            // The include file's last line, or an empty one behind its last line end.
+            as.line.lineBuffer[static_cast<size_t>(d)] = '\n';
+            closeInclude(as);
+        }
+        return;
+    }
+    if (src.sourceEnded) return;
+    if (src.endSeen) {
+        src.sourceEnded = true;
+        src.endSeen = false;
+        return;
+    }
+    // Characters after the main file's last line end are not a line.
+    if (!takeLine(as, src.main, d)) src.sourceEnded = true;
+}
+
+} // namespace v6809

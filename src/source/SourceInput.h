@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/Platform.h"
+
+#include <array>
+#include <cstdint>
+
+namespace v6809 {
+
+struct Assembler;
+
+// One source file being read in 8192-byte blocks; the byte 0x1A behind the
+// data marks the end of the block (and, inside the data, the end of the file).
+struct SourceFile {
+    static constexpr size_t kBlockData = 8192;
+    Platform::Handle handle = Platform::kNoFile;
+    std::array<uint8_t, kBlockData + 10> block{0x1A};
+    size_t next = 0;
+
+    void rewind() {
+        block[0] = 0x1A;
+        next = 0;
+    }
+};
+
+// The main source file and the one include file that may be open beside it.
+struct SourceStack {
+    SourceFile main;
+    SourceFile include;
+    bool includeActive = false;
+    bool endSeen = false;     // END was assembled; acted on at the next read
+    bool sourceEnded = false; // the main source is exhausted
+    bool lineCut = false;     // the last line read was longer than the line buffer
+
+    void startPass(Assembler& as);
+};
+
+// Fills the line buffer with the next line of the include file or the main file.
+void readSourceLine(Assembler& as);
+
+} // namespace v6809

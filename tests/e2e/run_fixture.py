@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end fixture of tests/e2e against the real programs.
+
+A fixture NAME.asm comes with:
+  NAME.lst    expected standard output (page-heading dates masked)
+  NAME.dump   expected v6809dump text of the object file (optional)
+  NAME.args   the command line, words split as by a shell (default: -q NAME -T)
+  NAME.stdin  standard input (default: empty)
+  NAME.exit   expected exit status (default: 0)
+  NAME.files/ further files copied beside the source (include files)
+A failing fixture prints a unified diff of expected against actual.
+"""
+import argparse
+import difflib
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DATE = re.compile(rb"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                  rb"[ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}")
+MASK = b"Ddd Mmm dd yyyy hh:mm"
+
+
+def read(path, default=None):
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def show_diff(what, expected, actual):
+    exp = expected.decode("latin-1").splitlines(keepends=True)
+    act = actual.decode("latin-1").splitlines(keepends=True)
+    sys.stdout.write(f"--- {what} differs\n")
+    for line in difflib.unified_diff(exp, act, "expected", "actual"):
+        sys.stdout.write(repr(line)[1:-1] + "\n" if "\t" in line or "\f" in line or "\r" in line else line)
+    if not line_end(exp) == line_end(act):
+        sys.stdout.write("(the last line ends differently)\n")
+
+
+def line_end(lines):
+    return lines[-1][-1:] if lines else ""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--assembler", required=True)
+    parser.add_argument("--dump", default="none")
+    parser.add_argument("fixture")
+    opts = parser.parse_args()
+
+    base = opts.fixture[:-4]
+    name = os.path.basename(base)
+    ok = True
+    with tempfile.TemporaryDirectory(prefix="v6809-e2e-") as work:
+        shutil.copy(opts.fixture, os.path.join(work, name + ".asm"))
+        extra = base + ".files"
+        if os.path.isdir(extra):
+            shutil.copytree(extra, work, dirs_exist_ok=True)
+        args_text = read(base + ".args")
+        args = shlex.split(args_text.decode()) if args_text is not None else ["-q", name, "-T"]
+        stdin = read(base + ".stdin", b"")
+        try:
+            run = subprocess.run([opts.assembler] + args, cwd=work, input=stdin,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        except subprocess.TimeoutExpired:
+            print(f"{name}: the assembler did not finish within 60 seconds")
+            return 1
+
+        expected_status = int((read(base + ".exit", b"0") or b"0").strip())
+        if run.returncode != expected_status:
+            print(f"{name}: exit status {run.returncode}, expected {expected_status}")
+            ok = False
+        actual = DATE.sub(MASK, run.stdout)
+        expected = read(base + ".lst")
+        if expected is not None and expected != actual:
+            show_diff(f"{name}: standard output", expected, actual)
+            ok = False
+
+        expected_dump = read(base + ".dump")
+        if expected_dump is not None:
+            if opts.dump == "none":
+                print(f"{name}: no v6809dump to check the object file with")
+                return 1
+            obj = os.path.join(work, name + ".obj")
+            dump = subprocess.run([opts.dump, obj], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            if dump.stdout != expected_dump:
+                show_diff(f"{name}: v6809dump {name}.obj", expected_dump, dump.stdout)
+                ok = False
+        if run.stderr:
+            sys.stdout.write(run.stderr.decode("latin-1"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,96 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace v6809;
+using namespace v6809::test;
+
+namespace {
+
+const std::string kSource = "START\n* note\n\n FOO\n";
+const std::string kFooLine = "    4   0000                     FOO\n" + errorLine("ILLEGAL MNEMONIC");
+
+std::string crlf(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The first page heading as the printer and the disk receive it.
+std::string paperHeading() {
+    std::string date = "  Tue Dec 22 2026 09:05";
+    date.append(121 - date.size(), ' ');
+    return "\f" + date + "Page    1\r\n\r\n\r\n\r\n\r\n";
+}
+
+} // namespace
+
+TEST(Listing, FullTerminalListingColumnsAndHeading) {
+    Result r = assemble(kSource, {"-T"});
+    EXPECT_EQ(r.status, 1);
+    std::string pass2 = terminalHeading() + banner("prog.asm", "prog.obj") + addressLine(1, "0000", "START") +
+                        plainLine(2, "* note") + plainLine(3, "") + kFooLine;
+    EXPECT_EQ(r.out(), kSignOn + kCommandList + kFooLine + pass2 + terminalSummary(4, 1));
+}
+
+TEST(Listing, DiskKeepsTabsAndGetsCarriageReturns) {
+    Result r = assemble(kSource, {"-D"});
+    std::string lines = "    1   0000" + std::string(19, ' ') + "\tSTART\n" + "    2   " + std::string(23, ' ') +
+                        "\t* note\n" + "    3   " + std::string(23, ' ') + "\t\n" + "    4   0000" +
+                        std::string(19, ' ') + "\t FOO\n" + errorLine("ILLEGAL MNEMONIC");
+    std::string summary = "\n\n\n           Lines Assembled :  4             Assembly Errors :  1\n\n\n\f\f";
+    EXPECT_EQ(r.file("prog.lst"), paperHeading() + crlf(banner("prog.asm", "prog.obj") + lines + summary));
+    // The terminal still shows the banner, the error line and the summary.
+    EXPECT_EQ(r.out(), kSignOn + kCommandList + kFooLine + banner("prog.asm", "prog.obj") + kFooLine +
+                           terminalSummary(4, 1) + "\n"); // the second form feed, page 2 being next
+}
+
+TEST(Listing, PrinterGetsBlanksForTabs) {
+    Result r = assemble("START\n", {"-P"});
+    EXPECT_EQ(r.platform.printed.substr(0, paperHeading().size()), paperHeading());
+    EXPECT_NE(r.platform.printed.find("    1   0000" + std::string(20, ' ') + "START\r\n"), std::string::npos);
+    EXPECT_EQ(r.platform.printed.find('\t'), std::string::npos);
+}
+
+TEST(Listing, ErrorsOnlyToDiskGetsBannerErrorLinesAndSummary) {
+    Result r = assemble(kSource, {"-ED"});
+    std::string lst = r.file("prog.lst");
+    std::string expected = crlf(banner("prog.asm", "prog.obj") + "    4   0000" + std::string(19, ' ') +
+                                "\t FOO\n" + errorLine("ILLEGAL MNEMONIC") +
+                                "\n\n\n           Lines Assembled :  4             Assembly Errors :  1\n\n\n\f");
+    EXPECT_EQ(lst, expected);
+}
+
+TEST(Listing, TerminalWrapsAtTheLineWidth) {
+    std::string comment = "*" + std::string(99, '-'); // 32 + 100 columns reach the width of 132
+    std::string wide = "*" + std::string(109, '=');
+    EXPECT_EQ(quietListing(comment + "\n" + wide + "\n"),
+              plainLine(1, comment).insert(132, "\n" + std::string(32, ' ')) +
+                  plainLine(2, wide).insert(132, "\n" + std::string(32, ' ')));
+}
+
+TEST(Listing, PauseAfterAPassTwoErrorLine) {
+    // A full listing to the terminal waits for a line after each pass-2 error line.
+    Result full = assemble(" FOO\n BAR\n", {"-T"}, "a\nb\nc\n");
+    EXPECT_EQ(full.platform.input, "c\n");
+    // With the disk chosen there is no pause.
+    Result disk = assemble(" FOO\n", {"-D"}, "a\n");
+    EXPECT_EQ(disk.platform.input, "a\n");
+    // Without a listing the pause also turns the terminal listing on.
+    Result none = assemble(" FOO\n* after\n", {"-N"}, "\n");
+    EXPECT_NE(none.out().find("    1   0000                     FOO\n"), std::string::npos);
+    EXPECT_NE(none.out().find(plainLine(2, "* after")), std::string::npos) << none.out();
+}
+
+TEST(Listing, LabelFields) {
+    // A label in the first column, with or without a colon, and indented only with one.
+    EXPECT_EQ(quietListing("LOOP\nLOOP:\n  LOOP: \n"),
+              addressLine(1, "0000", "LOOP") + addressLine(2, "0000", "LOOP:") + addressLine(3, "0000", "  LOOP: "));
+    EXPECT_EQ(quietListing(" LOOP\n"), addressLine(1, "0000", " LOOP") + errorLine("ILLEGAL MNEMONIC"));
+    // Comment forms list without an address.
+    EXPECT_EQ(quietListing("; c\nLABEL * c\nLABEL ; c\n"),
+              plainLine(1, "; c") + plainLine(2, "LABEL * c") + plainLine(3, "LABEL ; c"));
+}
