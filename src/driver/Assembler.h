@@ -2,6 +2,7 @@
 // The whole state of one assembly. Handlers take it as their only argument,
 // so that many assemblies can run one after another in one process.
 #include "directives/Conditional.h"
+#include "expr/ExprState.h"
 #include "driver/RunState.h"
 #include "listing/ListingWriter.h"
 #include "listing/OperatorConsole.h"
@@ -10,6 +11,7 @@
 #include "platform/Platform.h"
 #include "source/LineState.h"
 #include "source/SourceInput.h"
+#include "symbols/LocalLabels.h"
 #include "symbols/SymbolTable.h"
 
 namespace v6809 {
@@ -25,6 +27,8 @@ struct Assembler {
     LineState line;
     SourceStack source;
     SymbolTable symbols;
+    LocalLabelList localLabels;
+    ExprState expr;
     CondState cond;
     MacroState macros;
     ObjectWriter object;

@@ -34,6 +34,7 @@ void captureDateStamp(Assembler& as) {
 
 void startFirstPass(Assembler& as) {
     as.run.passNumber = 1;
+    as.symbols.startFirstPass();
     captureDateStamp(as);
     as.console.operatorState = 0;
     as.listing.pageNumber = 1;
@@ -43,7 +44,9 @@ void startPass(Assembler& as) {
     as.source.startPass(as);
     as.cond.startPass();
     as.macros.startPass();
-    as.symbols.startPass();
+    as.localLabels.startPass(as.run.passNumber);
+    as.symbols.nextSerial = 1;
+    as.expr.startPass();
     as.run.errorCount = 0;
     as.run.lineCount = 0;
     as.line.currentSection = 0;
@@ -59,6 +62,7 @@ void startPass(Assembler& as) {
 
 void startSecondPass(Assembler& as) {
     as.platform.seek(as.source.main.handle, 0);
+    as.symbols.startSecondPass();
 }
 
 void emitSummary(Assembler& as) {

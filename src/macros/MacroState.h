@@ -1,4 +1,5 @@
 #pragma once
+#include "symbols/SymbolRecord.h"
 
 namespace v6809 {
 
@@ -9,6 +10,9 @@ struct MacroState {
     bool macroDefining = false;
     bool macroExpanding = false;
     bool macrosFirst = false; // MACFIRST
+    SymbolName macroName{};   // the label of a MACRO line
+
+    void resetLine() { macroName = SymbolName{}; }
 
     void startPass() {
         macroDefining = false;

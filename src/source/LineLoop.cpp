@@ -18,6 +18,9 @@ enum class Next { Operation, EndCheck, Listing };
 void resetLineState(Assembler& as) {
     as.line.resetLine();
     as.object.resetLine();
+    as.expr.resetLine();
+    as.symbols.resetLine();
+    as.macros.resetLine();
 }
 
 void accountPreviousLine(Assembler& as) {

@@ -24,6 +24,7 @@ struct LineState {
     Value80 locationCounter;
     uint16_t locationBank = 0;
     uint16_t currentSection = 0;
+    uint8_t currentSectionAttr = 0; // bit 0: the current section is a direct-page section
     Value80 sectionByteCount;
     bool sectionUsed = false;
 

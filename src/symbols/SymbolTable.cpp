@@ -1,11 +1,266 @@
 #include "symbols/SymbolTable.h"
 
 #include "driver/Assembler.h"
+#include "source/CharClass.h"
+
+#include <string_view>
 
 namespace v6809 {
 
-// The symbol table is not built yet; labels are accepted and not kept.
-void defineLabel(Assembler&) {}
-void updateLocationSymbol(Assembler&) {}
+namespace {
+
+SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
+    SymbolTable::HashBucket& b = table.buckets[hashName(name)];
+    for (int i = 0; i <= b.lastBuffer; ++i) {
+        size_t count = i == b.lastBuffer ? b.inNewest : SymbolTable::kRecordsPerBuffer;
+        SymbolTable::RecordBuffer& buffer = *b.buffers[static_cast<size_t>(i)];
+        for (size_t k = 0; k < count; ++k)
+            if (buffer[k].name == name) return &buffer[k];
+    }
+    return nullptr;
+}
+
+void appendXref(Assembler& as, uint16_t serial) {
+    SymbolTable& t = as.symbols;
+    if (t.xref.empty()) t.xref.push_back(std::make_unique<XrefBlock>());
+    if (t.xrefNext == XrefBlock::kEntries) {
+        t.xref[t.xrefBlock]->entries[XrefBlock::kEntries].line = 0xFF00;
+        t.xref.push_back(std::make_unique<XrefBlock>());
+        t.xrefBlock = t.xref.size() - 1;
+        t.xrefNext = 0;
+    }
+    t.xref[t.xrefBlock]->entries[t.xrefNext++] = XrefEntry{serial, as.run.lineCount};
+}
+
+// definitionCheck: the label definer's own lookups make no cross-reference entry.
+bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck) {
+    SymbolTable& t = as.symbols;
+    t.found = false;
+    SymbolRecord* r =
+        isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name) : searchBucket(t, name);
+    OperandToken& tok = as.expr.slot(slot);
+    if (r == nullptr) {
+        tok.forward = true;
+        return false;
+    }
+    t.found = true;
+    t.foundRecord = r;
+    bool external = r->has(symflag::External);
+    if (tok.external && external) reportError(as, ErrorCode::MultipleExternals);
+    if (!tok.external && external) {
+        tok.external = true;
+        tok.externNumber = r->externNumber();
+    }
+    if (r->has(symflag::Relocatable)) tok.sectionNumber = r->section;
+    if (r->line > as.run.lineCount) tok.forward = true;
+    if (r->sectionAttr & 1) tok.directPage = true;
+    if (as.run.passNumber == 2 && as.settings.crossReference && !definitionCheck) appendXref(as, r->serial);
+    return true;
+}
+
+// The word after the label, as the operation field will read it.
+bool operationIs(const LineState& line, std::string_view word) {
+    int p = line.scanPtr;
+    while (isBlank(line.at(p))) ++p;
+    if (line.at(p) == '.') ++p;
+    for (char c : word)
+        if (toUpperChar(line.at(p++)) != c) return false;
+    char after = line.at(p);
+    return isBlank(after) || after == ';' || after == '\n';
+}
+
+bool legalFirstCharacter(char c) { return c == '$' || c == '_' || isLetter(c); }
+
+// Pass 2 takes the records in the order pass 1 created them.
+SymbolRecord* replay(SymbolTable& t, const SymbolName& name) {
+    SymbolTable::HashBucket& b = t.buckets[hashName(name)];
+    if (b.replayCount == SymbolTable::kRecordsPerBuffer) {
+        ++b.replayBuffer;
+        b.replayCount = 0;
+    }
+    bool beyond = static_cast<int>(b.replayBuffer) > b.lastBuffer ||
+                  (static_cast<int>(b.replayBuffer) == b.lastBuffer && b.replayCount >= b.inNewest);
+    if (beyond) return nullptr;
+    SymbolRecord* r = &(*b.buffers[b.replayBuffer])[b.replayCount++];
+    return r;
+}
+
+// When the passes assembled different lines, the replayed record may belong to
+// another name; the label then uses its own record so that no other symbol is
+// overwritten.
+SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
+    SymbolRecord* r = replay(as.symbols, name);
+    if (r != nullptr && r->name == name) return r;
+    SymbolRecord* own = searchBucket(as.symbols, name);
+    return own != nullptr ? own : &as.symbols.scratch;
+}
+
+// The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
+void checkDefinition(Assembler& as, const SymbolName& name) {
+    if (!findSymbol(as, name, 0, true)) {
+        reportError(as, ErrorCode::LabelValueChanged);
+        return;
+    }
+    const SymbolRecord& r = *as.symbols.foundRecord;
+    if (r.line != as.run.lineCount) {
+        reportError(as, ErrorCode::MultipleDefinedSymbol);
+        return;
+    }
+    if (r.has(symflag::External | symflag::Equ | symflag::SectionName) || (r.adjusted & 1)) return;
+    if (!(r.value == as.line.locationCounter) || r.segment != as.line.locationBank)
+        reportError(as, ErrorCode::LabelValueChanged);
+}
+
+SymbolRecord* createRecord(Assembler& as, const SymbolRecord& record) {
+    SymbolTable& t = as.symbols;
+    SymbolTable::HashBucket& b = t.buckets[hashName(record.name)];
+    if (b.lastBuffer < 0 || b.inNewest == SymbolTable::kRecordsPerBuffer) {
+        if (b.lastBuffer + 1 >= SymbolTable::kBuffersPerBucket) {
+            as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
+            ++as.run.errorCount;
+            as.run.fatalFlag = true;
+            return nullptr;
+        }
+        b.buffers.push_back(std::make_unique<SymbolTable::RecordBuffer>());
+        ++b.lastBuffer;
+        b.inNewest = 0;
+    }
+    SymbolRecord& slot = (*b.buffers[static_cast<size_t>(b.lastBuffer)])[b.inNewest++];
+    slot = record;
+    return &slot;
+}
+
+void defineName(Assembler& as, std::string_view text, bool declaration) {
+    if (as.cond.skipping()) return;
+    SymbolTable& t = as.symbols;
+    LineState& line = as.line;
+    SymbolName name = makeName(text);
+    bool redefinable = false;
+
+    if (!declaration && operationIs(line, "MACRO")) {
+        as.macros.macroName = name;
+        return;
+    }
+    t.labelOnLine = true;
+    SymbolRecord record;
+    record.name = name;
+    record.value = line.locationCounter;
+    record.segment = line.locationBank;
+    record.section = static_cast<uint8_t>(line.currentSection);
+    record.flags = symflag::Relocatable;
+    record.sectionAttr = line.currentSectionAttr;
+    record.line = as.run.lineCount;
+    record.serial = t.nextSerial++;
+
+    auto finish = [&](SymbolRecord* r) {
+        t.labelRecord = r;
+        t.lastLabelRecord = r;
+    };
+    if (text.size() == 1 && text[0] == '$') return finish(t.locationSymbol);
+    if (!declaration) {
+        if (operationIs(line, "VAR") || operationIs(line, "DEFL") || operationIs(line, "SET") ||
+            operationIs(line, "SECTION"))
+            redefinable = true;
+        if (operationIs(line, "ENDS")) {
+            t.labelOnLine = false;
+            return;
+        }
+    }
+    bool local = text.size() >= 2 &&
+                 (text.front() == as.localLabels.localLabelChar || text.back() == as.localLabels.localLabelChar);
+    if (redefinable) {
+        if (local) {
+            reportError(as, ErrorCode::IllegalLocalLabel);
+            t.labelOnLine = false;
+            return;
+        }
+        bool known = findSymbol(as, name, 0, true);
+        if (as.run.passNumber == 2) {
+            if (!known) return finish(&t.scratch);
+            SymbolRecord* r = t.foundRecord;
+            return finish(r->line == as.run.lineCount ? replayFor(as, name) : r);
+        }
+        if (known) return finish(t.foundRecord);
+    } else if (local) {
+        SymbolRecord* r = defineLocalLabel(as, record);
+        finish(r);
+        if (as.run.passNumber == 2) checkDefinition(as, name);
+        return;
+    }
+    if (text.empty() || !legalFirstCharacter(text[0])) {
+        reportError(as, ErrorCode::IllegalLabelFirstCharacter);
+        t.labelOnLine = false;
+        t.lastLabelRecord = t.labelRecord = nullptr;
+        return;
+    }
+    if (as.run.passNumber == 1) {
+        SymbolRecord* r = createRecord(as, record);
+        if (r == nullptr) {
+            t.labelOnLine = false;
+            return;
+        }
+        if (!redefinable) closeLocalScope(as);
+        return finish(r);
+    }
+    finish(replayFor(as, name));
+    closeLocalScope(as);
+    checkDefinition(as, name);
+}
+
+} // namespace
+
+uint8_t hashName(const SymbolName& name) {
+    auto b = [&](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(name[i])); };
+    return static_cast<uint8_t>(b(0) + b(1) + b(3) + b(5) + b(7) + b(9));
+}
+
+void SymbolTable::startFirstPass() {
+    for (HashBucket& b : buckets) b = HashBucket{};
+    HashBucket& home = buckets[kLocationBucket];
+    home.buffers.push_back(std::make_unique<RecordBuffer>());
+    home.lastBuffer = 0;
+    home.inNewest = 1;
+    locationSymbol = &(*home.buffers[0])[0];
+    *locationSymbol = SymbolRecord{};
+    locationSymbol->name = makeName("$");
+    locationSymbol->flags = symflag::Relocatable;
+    nextSerial = 1;
+    publicCount = 0;
+    labelRecord = lastLabelRecord = foundRecord = nullptr;
+    xref.clear();
+    xrefBlock = xrefNext = 0;
+}
+
+void SymbolTable::startSecondPass() {
+    for (HashBucket& b : buckets) {
+        b.replayBuffer = 0;
+        b.replayCount = 0;
+    }
+    buckets[kLocationBucket].replayCount = 1; // the location symbol is not replayed
+    nextSerial = 1;
+    publicCount = 0;
+    locationSymbol->flags |= symflag::Relocatable;
+}
+
+void defineLabel(Assembler& as) {
+    const char* text = as.line.symbolWork.data();
+    size_t n = 0;
+    while (n < static_cast<size_t>(LineState::kNameLimit) && text[n] != '\0') ++n;
+    defineName(as, std::string_view(text, n), false);
+}
+
+void defineDeclaredName(Assembler& as, const SymbolName& name) {
+    defineName(as, std::string_view(name.data(), nameLength(name)), true);
+}
+
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) { return findSymbol(as, name, slot, false); }
+
+void updateLocationSymbol(Assembler& as) {
+    SymbolRecord& r = *as.symbols.locationSymbol;
+    r.value = as.line.locationCounter;
+    r.segment = as.line.locationBank;
+    r.section = static_cast<uint8_t>(as.line.currentSection);
+    as.expr.locationSegment = as.line.locationBank;
+}
 
 } // namespace v6809

@@ -1,15 +1,81 @@
 #pragma once
+#include "symbols/SymbolRecord.h"
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace v6809 {
 
 struct Assembler;
 
-struct SymbolTable {
-    void startPass() {}
+// A cross-reference entry: the symbol's serial and the line that used it.
+struct XrefEntry {
+    uint16_t serial = 0;
+    uint16_t line = 0;
 };
 
-// Defines the label of the line, held in the name work area.
+// 1024 entries; the line-number high byte 0xFF in the entry after the last one
+// marks where a block ends.
+struct XrefBlock {
+    static constexpr size_t kEntries = 1024;
+    std::array<XrefEntry, kEntries + 1> entries{};
+};
+
+// The hashed store of global symbols: 256 buckets of up to 35 buffers of 10
+// records. Records never move; pass 2 replays them in creation order.
+struct SymbolTable {
+    static constexpr size_t kBuckets = 256;
+    static constexpr size_t kRecordsPerBuffer = 10;
+    static constexpr int kBuffersPerBucket = 35;
+    static constexpr size_t kLocationBucket = 36; // the bucket of "$"
+
+    using RecordBuffer = std::array<SymbolRecord, kRecordsPerBuffer>;
+
+    struct HashBucket {
+        std::vector<std::unique_ptr<RecordBuffer>> buffers; // at most kBuffersPerBucket
+        int lastBuffer = -1;      // index of the newest buffer
+        size_t inNewest = 0;      // records in the newest buffer
+        size_t replayBuffer = 0;  // pass 2: buffer of the replay cursor
+        size_t replayCount = 0;   // pass 2: records taken from it
+    };
+
+    std::array<HashBucket, kBuckets> buckets;
+    SymbolRecord* locationSymbol = nullptr;
+    SymbolRecord* labelRecord = nullptr;
+    SymbolRecord* lastLabelRecord = nullptr;
+    bool labelOnLine = false;
+    SymbolRecord* foundRecord = nullptr;
+    bool found = false;
+    uint16_t nextSerial = 1;
+    uint16_t publicCount = 0;
+    SymbolRecord scratch; // stands in when pass 2 meets a label pass 1 did not record
+
+    std::vector<std::unique_ptr<XrefBlock>> xref;
+    size_t xrefBlock = 0;
+    size_t xrefNext = 0;
+
+    void startFirstPass();
+    void startSecondPass();
+    void resetLine() { labelOnLine = false; }
+
+    // Every record in storage order: bucket by bucket, each in creation order.
+    template <typename F> void forEach(F&& visit) {
+        for (HashBucket& b : buckets)
+            for (int i = 0; i <= b.lastBuffer; ++i) {
+                size_t count = i == b.lastBuffer ? b.inNewest : kRecordsPerBuffer;
+                for (size_t k = 0; k < count; ++k) visit((*b.buffers[static_cast<size_t>(i)])[k]);
+            }
+    }
+};
+
+uint8_t hashName(const SymbolName& name);
+// Defines the label of the line, whose text is in the name work area.
 void defineLabel(Assembler& as);
+// The same for a name declared by EXTERN: no look at the operation word.
+void defineDeclaredName(Assembler& as, const SymbolName& name);
+// Looks a name up for operand slot `slot`, recording its attributes there.
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot);
 // Gives the location symbol "$" the location of the line.
 void updateLocationSymbol(Assembler& as);
 

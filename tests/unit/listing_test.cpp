@@ -87,10 +87,10 @@ TEST(Listing, PauseAfterAPassTwoErrorLine) {
 
 TEST(Listing, LabelFields) {
     // A label in the first column, with or without a colon, and indented only with one.
-    EXPECT_EQ(quietListing("LOOP\nLOOP:\n  LOOP: \n"),
-              addressLine(1, "0000", "LOOP") + addressLine(2, "0000", "LOOP:") + addressLine(3, "0000", "  LOOP: "));
+    EXPECT_EQ(quietListing("ONE\nTWO:\n  THREE: \n"),
+              addressLine(1, "0000", "ONE") + addressLine(2, "0000", "TWO:") + addressLine(3, "0000", "  THREE: "));
     EXPECT_EQ(quietListing(" LOOP\n"), addressLine(1, "0000", " LOOP") + errorLine("ILLEGAL MNEMONIC"));
     // Comment forms list without an address.
-    EXPECT_EQ(quietListing("; c\nLABEL * c\nLABEL ; c\n"),
-              plainLine(1, "; c") + plainLine(2, "LABEL * c") + plainLine(3, "LABEL ; c"));
+    EXPECT_EQ(quietListing("; c\nLABEL * c\nOTHER ; c\n"),
+              plainLine(1, "; c") + plainLine(2, "LABEL * c") + plainLine(3, "OTHER ; c"));
 }

@@ -1,0 +1,164 @@
+#include "driver/Assembler.h"
+#include "expr/Expr.h"
+#include "source/CharClass.h"
+
+#include <array>
+#include <cstdint>
+
+namespace v6809 {
+
+namespace {
+
+using Wide = Value80::Wide;
+
+bool bytesAre(const Value80& v, int from, uint8_t b) {
+    for (int i = from; i < 10; ++i)
+        if (v.byte(i) != b) return false;
+    return true;
+}
+
+void tooLarge(Assembler& as) { reportError(as, ErrorCode::NumberTooLarge); }
+
+// Range reports are pass-2 codes: in pass 1 an operand may still hold forward references.
+bool evalUnsigned(Assembler& as, int width) {
+    bool ok = evaluate(as);
+    Value80& v = as.expr.result.value;
+    if (as.expr.current().external) {
+        for (int i = width; i < 10; ++i) v.setByte(i, 0); // the linker supplies the value
+        return ok;
+    }
+    if (!bytesAre(v, width, 0)) tooLarge(as);
+    return ok;
+}
+
+bool evalSigned(Assembler& as, int width) {
+    bool ok = evaluate(as);
+    ExprState& e = as.expr;
+    Value80& v = e.result.value;
+    bool signBit = (v.byte(width - 1) & 0x80) != 0;
+    if (e.current().external) {
+        for (int i = width; i < 10; ++i) v.setByte(i, signBit ? 0xFF : 0x00);
+        return ok;
+    }
+    if (e.result.negative) {
+        // A value built with NOT may set any number of upper bits.
+        if (!bytesAre(v, width, 0xFF) || (!e.result.complemented && !signBit)) tooLarge(as);
+        return ok;
+    }
+    if (!bytesAre(v, width, 0)) {
+        tooLarge(as);
+    } else if (e.eitherSign) {
+        e.eitherSign = false;
+    } else if (signBit) {
+        tooLarge(as);
+    }
+    return ok;
+}
+
+bool eitherSign(Assembler& as, int width) {
+    as.expr.eitherSign = true;
+    return evalSigned(as, width);
+}
+
+bool endsLiteral(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ';' || c == '*'; }
+
+// The IEEE pattern of integer part + binary fraction, the fraction truncated.
+uint64_t ieeeBits(bool negative, Wide integer, Wide fraction, bool doublePrecision, bool& range) {
+    const int fractionBits = doublePrecision ? 52 : 23;
+    const int bias = doublePrecision ? 1023 : 127;
+    const int maxExponent = doublePrecision ? 2047 : 255;
+    auto bit = [&](int i) -> unsigned {
+        return i >= 80 ? static_cast<unsigned>((integer >> (i - 80)) & 1) : static_cast<unsigned>((fraction >> i) & 1);
+    };
+    int top = -1;
+    for (int i = 80 + 88 - 1; i >= 0; --i)
+        if (bit(i)) {
+            top = i;
+            break;
+        }
+    uint64_t sign = negative ? uint64_t{1} << (fractionBits + (doublePrecision ? 11 : 8)) : 0;
+    if (top < 0) return sign;
+    int exponent = top - 80 + bias;
+    if (exponent < 0 || exponent > maxExponent) {
+        range = true;
+        exponent = 0;
+    }
+    uint64_t mantissa = 0;
+    for (int k = 1; k <= fractionBits; ++k) mantissa = (mantissa << 1) | (top - k >= 0 ? bit(top - k) : 0);
+    return sign | (static_cast<uint64_t>(exponent) << fractionBits) | mantissa;
+}
+
+} // namespace
+
+bool evalUnsigned8(Assembler& as) { return evalUnsigned(as, 1); }
+bool evalUnsigned16(Assembler& as) { return evalUnsigned(as, 2); }
+bool evalSigned8(Assembler& as) { return evalSigned(as, 1); }
+bool evalSigned16(Assembler& as) { return evalSigned(as, 2); }
+bool evalSigned32(Assembler& as) { return evalSigned(as, 4); }
+bool evalByte(Assembler& as) { return eitherSign(as, 1); }
+bool evalWord(Assembler& as) { return eitherSign(as, 2); }
+bool evalLong(Assembler& as) { return eitherSign(as, 4); }
+bool evalPlain(Assembler& as) { return evaluate(as); }
+
+bool evalFloat(Assembler& as, bool doublePrecision) {
+    LineState& line = as.line;
+    ExprResult& r = as.expr.result;
+    r = ExprResult{};
+    bool negative = false;
+    if (line.cur() == '-') {
+        negative = true;
+        ++line.scanPtr;
+    }
+    while (line.cur() == '0') ++line.scanPtr;
+
+    // The integer part in 88 bits.
+    const Wide integerLimit = static_cast<Wide>(1) << 88;
+    Wide integer = 0;
+    bool range = false;
+    while (isDigit(line.cur())) {
+        integer = integer * 10 + static_cast<unsigned>(line.cur() - '0');
+        if (integer >= integerLimit) {
+            range = true;
+            integer &= integerLimit - 1;
+        }
+        ++line.scanPtr;
+    }
+
+    // Up to 18 fraction digits, as a decimal fraction over 10^digits.
+    uint64_t decimal = 0, scale = 1;
+    bool bad = false;
+    if (line.cur() == '.') {
+        ++line.scanPtr;
+        int digits = 0;
+        while (isDigit(line.cur())) {
+            if (++digits > 18) {
+                range = true;
+            } else {
+                decimal = decimal * 10 + static_cast<unsigned>(line.cur() - '0');
+                scale *= 10;
+            }
+            ++line.scanPtr;
+        }
+        if (!endsLiteral(line.cur())) bad = true;
+    } else if (!endsLiteral(line.cur())) {
+        bad = true; // no exponent notation: 1.5E3 stops at the E
+    }
+    if (bad) reportError(as, ErrorCode::IllegalAsciiCharacter);
+
+    // Doubling the decimal fraction 80 times yields its binary digits.
+    Wide fraction = 0;
+    for (int i = 0; i < 80; ++i) {
+        decimal *= 2;
+        fraction <<= 1;
+        if (decimal >= scale) {
+            fraction |= 1;
+            decimal -= scale;
+        }
+    }
+    uint64_t bits = ieeeBits(negative, integer, fraction, doublePrecision, range);
+    if (range) tooLarge(as);
+    r.value = Value80::fromWide(bits);
+    return true;
+}
+
+} // namespace v6809

@@ -1,0 +1,334 @@
+#include "driver/Assembler.h"
+#include "expr/Expr.h"
+#include "expr/Operators.h"
+#include "expr/Terms.h"
+#include "source/CharClass.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace v6809 {
+
+namespace {
+
+struct OperatorEntry {
+    std::string_view text; // compared blank padded to six characters
+    uint8_t incoming;
+    uint8_t stacked;
+    uint8_t code;
+    Operation operation;
+};
+
+// text       incoming stacked code operation
+constexpr std::array<OperatorEntry, 33> kOperators{{
+    {"(", 7, 0, 0, op::openParen},
+    {"+", 4, 4, 1, op::add},
+    {"-", 4, 4, 2, op::subtract},
+    {"*", 5, 5, 3, op::multiply},
+    {"/", 5, 5, 4, op::divide},
+    {"**", 6, 5, 5, op::power},
+    {"\\", 7, 6, 8, op::logicalNot},
+    {"!", 7, 6, 8, op::logicalNot},
+    {".NOT.", 7, 6, 8, op::logicalNot},
+    {"&", 3, 3, 9, op::bitAnd},
+    {".AND.", 3, 3, 9, op::bitAnd},
+    {"^", 2, 2, 10, op::bitOr},
+    {".OR.", 2, 2, 10, op::bitOr},
+    {".XOR.", 2, 2, 11, op::bitXor},
+    {"=", 1, 1, 12, op::equal},
+    {".EQ.", 1, 1, 12, op::equal},
+    {">", 1, 1, 13, op::signedGreater},
+    {".GT.", 1, 1, 13, op::signedGreater},
+    {"<", 1, 1, 14, op::signedLess},
+    {".LT.", 1, 1, 14, op::signedLess},
+    {".UGT.", 1, 1, 15, op::unsignedGreater},
+    {".ULT.", 1, 1, 16, op::unsignedLess},
+    {".SHR.", 5, 4, 17, op::shiftRight},
+    {".SHL.", 5, 4, 18, op::shiftLeft},
+    {".MOD.", 5, 5, 19, op::remainder},
+    {">", 7, 6, 20, op::highByte},
+    {".HIGH.", 7, 6, 20, op::highByte},
+    {"<", 7, 6, 21, op::lowByte},
+    {".LOW.", 7, 6, 21, op::lowByte},
+    {")", 0, 0, 22, op::closeParen},
+    {"+", 7, 6, 6, op::unaryPlus},
+    {"-", 7, 6, 7, op::negate},
+    {"", 0, 0, 0, op::fail},
+}};
+
+constexpr size_t kEndOfTable = 32;
+constexpr uint8_t kOpenCode = 0;
+constexpr uint8_t kCloseCode = 22;
+constexpr uint8_t kSentinel = 255;
+
+constexpr bool operatorTableIntact() {
+    for (size_t i = 0; i < kEndOfTable; ++i)
+        if (kOperators[i].text.empty() || kOperators[i].text.size() > 6) return false;
+    return kOperators[kEndOfTable].text.empty() && kOperators[0].code == kOpenCode &&
+           kOperators[29].code == kCloseCode;
+}
+static_assert(operatorTableIntact(), "every operator but the last has a text of at most six characters");
+
+// The first entry whose text matches; the end of the table when none does.
+size_t findOperator(std::string_view text) {
+    for (size_t i = 0; i < kEndOfTable; ++i)
+        if (kOperators[i].text == text) return i;
+    return kEndOfTable;
+}
+
+struct OperatorPair {
+    uint8_t stacked;
+    uint8_t index;
+};
+
+struct Evaluation {
+    Assembler& as;
+    LineState& line;
+    ValueStack values;
+    std::array<OperatorPair, 39> ops{}; // 38 operators above the sentinel
+    int opCount = 0;
+    bool operandExpected = true;
+    bool stringTerm = false; // the last term was a quoted string
+    int terms = 0;
+
+    explicit Evaluation(Assembler& a) : as(a), line(a.line) { ops[opCount++] = {kSentinel, kSentinel}; }
+
+    bool syntaxError() {
+        reportError(as, ErrorCode::SyntaxError);
+        return false;
+    }
+
+    bool pushOperator(size_t index) {
+        if (opCount == static_cast<int>(ops.size())) return syntaxError();
+        ops[static_cast<size_t>(opCount++)] = {kOperators[index].stacked, static_cast<uint8_t>(index)};
+        return true;
+    }
+
+    bool apply(const OperatorPair& pair) {
+        as.expr.result.hadOperator = true;
+        return kOperators[pair.index].operation(as, values);
+    }
+
+    bool popAndApply() { return apply(ops[static_cast<size_t>(--opCount)]); }
+
+    // A dotted operator such as .AND. at position p: its table index, and its length.
+    size_t dottedAt(int p, int& length) const {
+        for (int k = 2; k <= 4; ++k) {
+            if (line.at(p + k + 1) != '.') continue;
+            for (int i = 1; i <= k; ++i)
+                if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
+            std::string text;
+            for (int i = 0; i <= k + 1; ++i) text.push_back(toUpperChar(line.at(p + i)));
+            size_t index = findOperator(text);
+            if (index != kEndOfTable) length = k + 2;
+            return index;
+        }
+        return kEndOfTable;
+    }
+
+    // A single operator character is part of a constant when it stands between two
+    // equal quotes, or behind an odd number of quotes in the operand field.
+    bool insideQuotes(int p) const {
+        char before = line.at(p - 1), after = line.at(p + 1);
+        if (before == after && (before == '\'' || before == '"')) return true;
+        int count = 0;
+        for (int i = std::min(line.operandStart, p); i < p;) {
+            if (line.at(i) != '\'' && line.at(i) != '"') {
+                ++i;
+                continue;
+            }
+            int run = 0;
+            while (i < p && (line.at(i) == '\'' || line.at(i) == '"')) ++i, ++run;
+            count += run == 3 ? 2 : run;
+        }
+        return count % 2 == 1;
+    }
+
+    // The operator character(s) at p, or the end of the table.
+    size_t operatorAt(int p, int& length) const {
+        char c = line.at(p);
+        length = 1;
+        std::string text(1, c);
+        if (c == '*' && line.at(p + 1) == '*') {
+            text = "**";
+            length = 2;
+        }
+        size_t index = findOperator(text);
+        if (index == kEndOfTable || text[0] == '.' || insideQuotes(p)) return kEndOfTable;
+        return index;
+    }
+
+    bool collectQuoted(std::string& token) {
+        char quote = line.cur();
+        token.push_back(quote);
+        ++line.scanPtr;
+        for (;;) {
+            char c = line.cur();
+            if (c == '\n') {
+                if (quote != '"') return true; // an apostrophe string may end with the line
+                // The constant itself is reported first.
+                Value80 ignored;
+                scanTerm(as, token, ignored);
+                return syntaxError();
+            }
+            ++line.scanPtr;
+            if (c == quote) {
+                if (line.cur() == quote) {
+                    token.push_back(quote);
+                    ++line.scanPtr;
+                    continue;
+                }
+                token.push_back(quote);
+                return true;
+            }
+            token.push_back(c);
+        }
+    }
+
+    bool endsPlainToken(int p) const {
+        char c = line.at(p);
+        if (c == '\n' || c == ',' || isBlank(c) || c == ';' || c == ']' || c == '\0') return true;
+        int length;
+        if (c == '.' && dottedAt(p, length) != kEndOfTable) return true;
+        return operatorAt(p, length) != kEndOfTable;
+    }
+
+    bool term(bool location) {
+        std::string token;
+        stringTerm = false;
+        char c = line.cur();
+        if (location) {
+            token = "*";
+            ++line.scanPtr;
+        } else if (c == '\'' || c == '"') {
+            if (!collectQuoted(token)) return false;
+            stringTerm = true;
+        } else {
+            do token.push_back(line.at(line.scanPtr++));
+            while (!endsPlainToken(line.scanPtr));
+        }
+        Value80 value;
+        if (!scanTerm(as, token, value)) return false;
+        ++as.expr.termCounter;
+        ++terms;
+        if (!values.push(value)) return syntaxError();
+        operandExpected = false;
+        return true;
+    }
+
+    // Returns false on failure; sets `ended` when a ")" closes nothing.
+    bool oper(size_t index, int length, bool& ended) {
+        const OperatorEntry& e = kOperators[index];
+        line.scanPtr += length;
+        if (e.code == kCloseCode) {
+            if (values.parenDepth == 0) {
+                line.scanPtr -= length; // left for the caller, as in n,X)
+                ended = true;
+                return true;
+            }
+            for (;;) {
+                if (opCount <= 1) return syntaxError();
+                OperatorPair top = ops[static_cast<size_t>(--opCount)];
+                if (kOperators[top.index].code == kOpenCode) break;
+                if (!apply(top)) return false;
+            }
+            --values.parenDepth;
+            return true;
+        }
+        if (e.code == kOpenCode) {
+            ++values.parenDepth;
+            operandExpected = true;
+            return pushOperator(index);
+        }
+        if (operandExpected) {
+            constexpr size_t kNoPrefix = kOperators.size();
+            size_t prefix = kNoPrefix;
+            switch (index) {
+            case 1: prefix = 30; break;  // unary plus
+            case 2: prefix = 31; break;  // negate
+            case 16: prefix = 25; break; // high byte
+            case 18: prefix = 27; break; // low byte
+            case 11: prefix = 32; break; // "^" fails when applied
+            default:
+                if (e.code == 20 || e.code == 21 || e.code == 8) prefix = index;
+            }
+            if (prefix == kNoPrefix) {
+                as.platform.writeOut("at error 5\n");
+                return syntaxError();
+            }
+            return pushOperator(prefix);
+        }
+        for (;;) {
+            const OperatorPair& top = ops[static_cast<size_t>(opCount - 1)];
+            if (top.index == kSentinel || e.incoming > top.stacked) break;
+            if (!popAndApply()) return false;
+        }
+        operandExpected = true;
+        return pushOperator(index);
+    }
+
+    bool run() {
+        for (;;) {
+            if (as.expr.spaces) skipBlanks(line);
+            char c = line.cur();
+            if (isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '\'' || c == '"') {
+                if (!term(false)) return false;
+                continue;
+            }
+            if (c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0') break;
+            int length = 1;
+            if (c == '.') {
+                size_t index = dottedAt(line.scanPtr, length);
+                bool ended = false;
+                if (index == kEndOfTable) {
+                    if (!term(false)) return false;
+                } else if (!oper(index, length, ended)) {
+                    return false;
+                }
+                if (ended) break;
+                continue;
+            }
+            size_t index = operatorAt(line.scanPtr, length);
+            if (index != kEndOfTable) {
+                if (c == '*' && (operandExpected || values.count == 0)) {
+                    if (!term(true)) return false;
+                    continue;
+                }
+                bool ended = false;
+                if (!oper(index, length, ended)) return false;
+                if (ended) break;
+                continue;
+            }
+            if (c == ']' || (isBlank(c) && !insideQuotes(line.scanPtr))) break;
+            if (!term(false)) return false;
+        }
+        while (ops[static_cast<size_t>(opCount - 1)].index != kSentinel)
+            if (!popAndApply()) return false;
+        if (values.count != 1 || values.parenDepth != 0) return syntaxError();
+        return true;
+    }
+};
+
+} // namespace
+
+bool evaluate(Assembler& as) {
+    ExprState& e = as.expr;
+    e.result = ExprResult{};
+    e.termCounter = 1;
+    e.firstSegmentMark = 1;
+    e.plainString = false;
+    Evaluation ev(as);
+    bool ok = ev.run();
+    e.result.failed = !ok;
+    if (ok) {
+        e.result.value = ev.values.values[0];
+        e.result.negative = e.result.value.negative();
+        e.plainString = ev.terms == 1 && ev.stringTerm && !e.result.hadOperator;
+    } else {
+        e.result.value = Value80();
+    }
+    return ok;
+}
+
+} // namespace v6809

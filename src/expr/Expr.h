@@ -1,0 +1,26 @@
+#pragma once
+// Operand evaluation: the evaluator and the entry points instructions and
+// directives call to get a value of the width they need.
+#include <cstdint>
+
+namespace v6809 {
+
+struct Assembler;
+
+// Evaluates the expression at the scan position into the result and the
+// current operand slot; false when it failed.
+bool evaluate(Assembler& as);
+
+bool evalUnsigned8(Assembler& as);  // 0 .. 255
+bool evalByte(Assembler& as);       // -128 .. 255
+bool evalSigned8(Assembler& as);    // -128 .. 127
+bool evalUnsigned16(Assembler& as); // 0 .. 65535
+bool evalWord(Assembler& as);       // -32768 .. 65535
+bool evalSigned16(Assembler& as);   // -32768 .. 32767
+bool evalLong(Assembler& as);       // -2^31 .. 2^32-1
+bool evalSigned32(Assembler& as);   // -2^31 .. 2^31-1
+bool evalPlain(Assembler& as);      // no range check
+// A decimal literal as an IEEE 754 single (FLOAT) or double (DOUBLE) bit pattern.
+bool evalFloat(Assembler& as, bool doublePrecision);
+
+} // namespace v6809

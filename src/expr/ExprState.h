@@ -1,0 +1,80 @@
+#pragma once
+#include "expr/Value80.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace v6809 {
+
+// What the evaluator learned about one operand item, for relocation records
+// and the choice of addressing modes.
+struct OperandToken {
+    bool external = false;
+    uint16_t externNumber = 0;
+    bool relocatable = false; // an odd number of relocatable symbols
+    bool forward = false;     // a symbol is undefined or defined on a later line
+    bool directPage = false;  // a symbol of a direct-page section
+    uint16_t sectionNumber = 0;
+    bool lowByte = false;
+    bool highByte = false;
+    uint8_t droppedLowByte = 0;
+};
+
+struct ExprResult {
+    Value80 value;
+    bool negative = false;
+    bool complemented = false; // a logical NOT was applied
+    bool hadOperator = false;
+    uint16_t segment = 0;
+    bool failed = false;
+};
+
+struct ExprState {
+    static constexpr int kSlots = 7;
+
+    ExprResult result;
+    std::array<OperandToken, kSlots> slots{};
+    int operandIndex = 1;
+    uint16_t locationSegment = 0; // segment word of the line's location
+
+    // Settings of the source.
+    bool spaces = false;  // SPACES: blanks inside operands
+    bool twoChar = true;  // TWOCHAR: 'CR' and the like are control characters
+    int defaultRadix = 0; // RADIX; 0 = suffix rules
+    // Set by the directives around one evaluation.
+    bool firstCharMode = false;     // byte data: a string's value is its first character
+    bool checkUnknownNames = false; // conditionals: unknown names fail in pass 1 too
+    bool quietUndefined = false;    // IFDEF/IFNDEF: no "UNDEFINED SYMBOL" from the number parsers
+    // One-shot: the next signed range check accepts unsigned values too.
+    bool eitherSign = false;
+
+    // The characters of the last quoted string met in first-character mode,
+    // and whether the evaluation was that string alone.
+    std::string stringChars;
+    bool plainString = false;
+
+    // Per evaluation.
+    int termCounter = 1;
+    int firstSegmentMark = 1;
+
+    OperandToken& slot(int i) { return slots[static_cast<size_t>(i >= 0 && i < kSlots ? i : 0)]; }
+    OperandToken& current() { return slot(operandIndex); }
+
+    void resetLine() {
+        for (int i = 0; i < kSlots; ++i) {
+            OperandToken& t = slots[static_cast<size_t>(i)];
+            t.external = t.relocatable = t.lowByte = t.highByte = false;
+            if (i >= 1 && i <= 3) t.forward = t.directPage = false;
+        }
+        operandIndex = 1;
+        eitherSign = false;
+    }
+    void startPass() {
+        spaces = false;
+        twoChar = true;
+        defaultRadix = 0;
+    }
+};
+
+} // namespace v6809

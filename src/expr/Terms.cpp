@@ -1,0 +1,189 @@
+#include "expr/Terms.h"
+
+#include "driver/Assembler.h"
+#include "source/CharClass.h"
+#include "symbols/LocalLabels.h"
+
+#include <string_view>
+
+namespace v6809 {
+
+namespace {
+
+struct NumberForm {
+    unsigned radix;
+    std::string_view terminators; // a terminator ends the digits and is consumed
+};
+
+NumberForm formOf(unsigned radix) {
+    switch (radix) {
+    case 2: return {2, "Bb:"};
+    case 8: return {8, "OoQq:"};
+    case 16: return {16, "Hh:"};
+    default: return {10, "Dd:"};
+    }
+}
+
+int digitValue(char c) {
+    if (isDigit(c)) return c - '0';
+    char u = toUpperChar(c);
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+// The radix of a number without prefix: the RADIX setting, else the suffix letter.
+unsigned radixOf(Assembler& as, std::string_view token) {
+    if (as.expr.defaultRadix != 0) return static_cast<unsigned>(as.expr.defaultRadix);
+    switch (toUpperChar(token.back())) {
+    case 'H': return 16;
+    case 'B': return 2;
+    case 'O':
+    case 'Q': return 8;
+    default: return 10;
+    }
+}
+
+// Digit by digit over the full 80 bits; a wrong digit, no digit, or anything
+// left behind the terminator is "UNDEFINED SYMBOL" unless `silent`.
+bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned radix, bool silent, Value80& value) {
+    NumberForm form = formOf(radix);
+    Value80::Wide v = 0;
+    size_t i = start;
+    int digits = 0;
+    bool good = true;
+    for (; i < token.size(); ++i) {
+        char c = token[i];
+        if (form.terminators.find(c) != std::string_view::npos) {
+            ++i;
+            break;
+        }
+        int d = digitValue(c);
+        if (d < 0 || static_cast<unsigned>(d) >= form.radix) {
+            good = false;
+            break;
+        }
+        v = (v * form.radix + static_cast<unsigned>(d)) & Value80::kMask;
+        ++digits;
+    }
+    if (!good || digits == 0 || i != token.size()) {
+        if (!silent && !as.expr.quietUndefined) reportError(as, ErrorCode::UndefinedSymbol);
+        return false;
+    }
+    value = Value80::fromWide(v);
+    return true;
+}
+
+bool parseNumber(Assembler& as, std::string_view token, bool silent, Value80& value) {
+    switch (token[0]) {
+    case '%': return parseDigits(as, token, 1, 2, silent, value);
+    case '@': return parseDigits(as, token, 1, 8, silent, value);
+    case '$': return parseDigits(as, token, 1, 16, silent, value);
+    default: return parseDigits(as, token, 0, radixOf(as, token), silent, value);
+    }
+}
+
+bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
+    ExprState& e = as.expr;
+    char quote = token[0];
+    std::string_view body = token.substr(1);
+    if (quote == '"') {
+        if (body.empty() || body.back() != '"') {
+            reportError(as, ErrorCode::IllegalAsciiDesignator);
+            return false;
+        }
+        body.remove_suffix(1);
+    } else if (!body.empty() && body.back() == '\'') {
+        body.remove_suffix(1);
+    }
+    if (e.twoChar && body.size() == 2 && token.size() == 4 && token.back() == quote) {
+        struct Pair {
+            char a, b;
+            uint8_t code;
+        };
+        static constexpr Pair kPairs[] = {{'S', 'P', 32}, {'H', 'T', 9}, {'L', 'F', 10}, {'C', 'R', 13}, {'N', 'L', 0}};
+        for (const Pair& p : kPairs)
+            if (toUpperChar(body[0]) == p.a && toUpperChar(body[1]) == p.b) {
+                value = Value80::fromWide(p.code);
+                e.stringChars.assign(1, static_cast<char>(p.code));
+                return true;
+            }
+    }
+    Value80::Wide v = 0;
+    if (e.firstCharMode) {
+        // Byte data take the string's characters one by one; its value is the first.
+        e.stringChars.assign(body.begin(), body.end());
+        if (!body.empty()) v = static_cast<uint8_t>(body[0]);
+    } else {
+        // The last character is the lowest byte; a longer constant keeps its last ten.
+        size_t n = body.size() < 10 ? body.size() : 10;
+        for (size_t i = body.size() - n; i < body.size(); ++i) v = (v << 8) | static_cast<uint8_t>(body[i]);
+    }
+    value = Value80::fromWide(v);
+    return true;
+}
+
+bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token, Value80& value) {
+    ExprState& e = as.expr;
+    if (lookupSymbol(as, name, e.operandIndex)) {
+        const SymbolRecord& r = *as.symbols.foundRecord;
+        value = r.has(symflag::External) ? Value80() : r.value;
+        if (e.firstSegmentMark == 1) {
+            e.result.segment = r.segment;
+        } else if (r.segment != e.result.segment) {
+            reportError(as, ErrorCode::NotSameSegment);
+            return false;
+        }
+        ++e.firstSegmentMark;
+        if (r.has(symflag::Relocatable)) {
+            OperandToken& t = e.current();
+            t.relocatable = e.termCounter == 1 ? true : !t.relocatable;
+        }
+        return true;
+    }
+    if (as.run.passNumber == 2 || e.checkUnknownNames) return parseNumber(as, token, false, value);
+    // Pass 1 takes an unknown name as a forward reference worth 0.
+    value = Value80();
+    e.result.segment = e.locationSegment;
+    ++e.firstSegmentMark;
+    return true;
+}
+
+} // namespace
+
+bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
+    value = Value80();
+    if (token.empty()) return false;
+    if (token == "*") token = "$";
+    if (token[0] == '\'' || token[0] == '"') return characterConstant(as, token, value);
+    if ((token[0] == '%' || token[0] == '@' || token[0] == '$') && token.size() >= 2)
+        return parseNumber(as, token, false, value);
+    SymbolName name = makeName(token);
+    bool local = isLocalName(as.localLabels, name);
+    if (!local && isDigit(token[0])) return parseNumber(as, token, false, value);
+
+    if (token.size() > 1 && toUpperChar(token.back()) == 'H') {
+        // A name like FFH may be a hexadecimal number; RADIX 2 or 8 make the trial loud.
+        int radix = as.expr.defaultRadix;
+        bool silent = radix == 0 || radix == 16;
+        Value80 number;
+        if (parseNumber(as, token, silent, number)) {
+            if (as.run.passNumber == 1) {
+                value = number;
+                return true;
+            }
+            OperandToken& t = as.expr.current();
+            bool forward = t.forward;
+            if (lookupSymbol(as, name, as.expr.operandIndex)) {
+                reportError(as, ErrorCode::HexAndSymbolIdentical);
+                return false;
+            }
+            t.forward = forward;
+            value = number;
+            return true;
+        }
+        if (!silent) return false;
+    }
+    return symbolTerm(as, name, token, value);
+}
+
+} // namespace v6809

@@ -1,0 +1,13 @@
+#pragma once
+#include "expr/Value80.h"
+
+#include <string_view>
+
+namespace v6809 {
+
+struct Assembler;
+
+// The value of one term: a symbol, a number or a character constant.
+bool scanTerm(Assembler& as, std::string_view token, Value80& value);
+
+} // namespace v6809

@@ -1,0 +1,77 @@
+#pragma once
+#include "expr/Value80.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace v6809 {
+
+// A symbol name: the first 32 characters, NUL padded (a name of exactly 32
+// characters has no terminator).
+using SymbolName = std::array<char, 32>;
+
+inline SymbolName makeName(std::string_view text) {
+    SymbolName name{};
+    for (size_t i = 0; i < text.size() && i < name.size() && text[i] != '\0'; ++i) name[i] = text[i];
+    return name;
+}
+
+inline size_t nameLength(const SymbolName& name) {
+    size_t n = 0;
+    while (n < name.size() && name[n] != '\0') ++n;
+    return n;
+}
+
+namespace symflag {
+inline constexpr uint8_t Relocatable = 0x01;
+inline constexpr uint8_t External = 0x02;
+inline constexpr uint8_t Equ = 0x04;
+inline constexpr uint8_t Set = 0x08;
+inline constexpr uint8_t Public = 0x10;
+inline constexpr uint8_t SectionName = 0x20;
+} // namespace symflag
+
+// One symbol. Its 59-byte form is copied into the object file for externals
+// and publics, so serialize() keeps the layout byte for byte.
+struct SymbolRecord {
+    static constexpr size_t kSize = 59;
+
+    SymbolName name{};
+    Value80 value;        // for an external, bytes 0-1 hold its external number
+    uint16_t segment = 0; // segment word of the location at definition
+    uint8_t section = 0;
+    uint8_t flags = 0;
+    uint8_t sectionAttr = 0; // bit 0: defined in a direct-page section
+    uint8_t dataSize = 0;    // 1 byte, 2 word, 4 long data
+    uint8_t listWork = 0;    // working byte of the symbol listing
+    uint8_t floatKind = 0;   // 2 FLOAT, 4 DOUBLE
+    uint8_t adjusted = 0;
+    uint16_t line = 0;
+    uint16_t serial = 0;
+
+    bool has(uint8_t flag) const { return (flags & flag) != 0; }
+    uint16_t externNumber() const { return value.low16(); }
+
+    std::array<uint8_t, kSize> serialize() const {
+        std::array<uint8_t, kSize> out{};
+        for (size_t i = 0; i < name.size(); ++i) out[i] = static_cast<uint8_t>(name[i]);
+        value.store(out.data() + 32);
+        out[42] = static_cast<uint8_t>(segment);
+        out[43] = static_cast<uint8_t>(segment >> 8);
+        out[44] = section;
+        out[45] = flags;
+        out[46] = sectionAttr;
+        out[47] = dataSize;
+        out[48] = listWork;
+        out[49] = floatKind;
+        out[50] = adjusted;
+        out[54] = static_cast<uint8_t>(line);
+        out[55] = static_cast<uint8_t>(line >> 8);
+        out[56] = static_cast<uint8_t>(serial);
+        out[57] = static_cast<uint8_t>(serial >> 8);
+        return out;
+    }
+};
+
+} // namespace v6809

@@ -1,0 +1,387 @@
+#include "AsmEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace v6809;
+using namespace v6809::test;
+
+namespace {
+
+using Wide = Value80::Wide;
+constexpr Wide kTwo79 = static_cast<Wide>(1) << 79;
+
+struct Case {
+    const char* text;
+    Value80 value;
+    ErrorCode error = ErrorCode::None;
+};
+
+void runCases(Env& env, std::initializer_list<Case> cases, int pass = 2) {
+    if (pass == 2 && env.as.run.passNumber == 1) env.secondPass();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Env::Eval r = env.eval(c.text);
+        EXPECT_EQ(r.error, c.error);
+        if (c.error == ErrorCode::None) {
+            EXPECT_EQ(r.value, c.value);
+        }
+    }
+}
+
+} // namespace
+
+TEST(Evaluator, PrioritiesAndAssociativity) {
+    Env env;
+    runCases(env, {
+                      {"2+3*4", v80(14)},
+                      {"(2+3)*4", v80(20)},
+                      {"2**3**2", v80(512)},
+                      {"-2**2", v80(4)},
+                      {"10-4-3", v80(3)},
+                      {"1 .SHL. 2+1", v80(1)}, // the blank ends the expression
+                      {"1.SHL.2+1", v80(5)},
+                      {"1.SHL.2*2", v80(16)},
+                      {"5.EQ.5", neg80(1)},
+                      {"5.LT.4", v80(0)},
+                      {"5.and.3", v80(1)},
+                      {"2+3&6", v80(4)},
+                      {"1^6&3", v80(3)},
+                      {"6=6^1", v80(0)},       // = binds loosest: 6=(6^1)
+                      {"-(3)", neg80(3)},
+                      {"+5", v80(5)},
+                      {"((1+2)*(3+4))", v80(21)},
+                  });
+}
+
+TEST(Evaluator, Operators) {
+    Env env;
+    runCases(env, {
+                      {"7/2", v80(3)},
+                      {"7.MOD.2", v80(1)},
+                      {"-7/2", v80(kTwo79 - 4)},
+                      {"-10/2", v80(kTwo79 - 5)},
+                      {"2**0", v80(1)},
+                      {"0**0", v80(1)},
+                      {"3**2", v80(9)},
+                      {"2**257", v80(2)},
+                      {"2**256", v80(1)},
+                      {"1.SHL.79", v80(kTwo79)},
+                      {"1.SHL.80", v80(0)},
+                      {"-1.SHR.1", v80(kTwo79 - 1)},
+                      {"-1.SHL.4", neg80(16)},
+                      {"5.UGT.-1", v80(0)},
+                      {"5.GT.-1", neg80(1)},
+                      {"5.ULT.-1", neg80(1)},
+                      {"\\0", neg80(1)},
+                      {"!5&7", v80(2)},
+                      {".NOT.0", neg80(1)},
+                      {"6.XOR.3", v80(5)},
+                      {"6.OR.1", v80(7)},
+                      {">$123", v80(1)},
+                      {"<$123", v80(0x23)},
+                      {".LOW.$123", v80(0x23)},
+                      {".HIGH.$123456", v80(0x34)},
+                      {"<-1", v80(0xFF)},
+                      {"$FFFFFFFFFFFFFFFFFFFF+1", v80(0)},
+                      {"1/0", {}, ErrorCode::DivisionByZero},
+                      {"1.MOD.0", {}, ErrorCode::DivisionByZero},
+                  });
+}
+
+TEST(Evaluator, DivisionByZeroInPassOneIsSilent) {
+    Env env;
+    runCases(env, {{"1/0", neg80(1)}, {"5.MOD.0", v80(5)}}, 1);
+}
+
+TEST(Evaluator, ByteOperatorsMarkTheOperandSlot) {
+    Env env;
+    env.eval(">$123");
+    EXPECT_TRUE(env.as.expr.current().highByte);
+    EXPECT_EQ(env.as.expr.current().droppedLowByte, 0x23);
+    env.eval("<$123");
+    EXPECT_TRUE(env.as.expr.current().lowByte);
+    EXPECT_FALSE(env.as.expr.current().highByte);
+}
+
+TEST(Evaluator, SyntaxErrors) {
+    Env env;
+    runCases(env, {
+                      {"2**", {}, ErrorCode::SyntaxError},
+                      {"3*", {}, ErrorCode::SyntaxError},
+                      {"(1+2", {}, ErrorCode::SyntaxError},
+                      {"&5", {}, ErrorCode::SyntaxError},
+                      {"()", {}, ErrorCode::SyntaxError},
+                      {"1 2", v80(1)},
+                  });
+    EXPECT_NE(env.platform.output.find("at error 5\n"), std::string::npos);
+    // A prefix "^" fails without a message of its own.
+    Env::Eval caret = env.eval("^1");
+    EXPECT_FALSE(caret.ok);
+    EXPECT_EQ(caret.error, ErrorCode::None);
+}
+
+TEST(Evaluator, WhereTheExpressionEnds) {
+    Env env;
+    env.secondPass();
+    struct End {
+        const char* text;
+        int stop;
+    };
+    const End ends[] = {{"5,X", 1}, {"LABEL)", 5}, {"3]", 1}, {"4;c", 1}, {"1 +2", 1}};
+    env.define("LABEL", 1);
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.text);
+        env.eval(e.text);
+        EXPECT_EQ(env.as.line.scanPtr, e.stop);
+    }
+}
+
+TEST(Evaluator, StackLimitsEndInSyntaxError) {
+    Env env;
+    std::string deep(40, '(');
+    deep += "1" + std::string(40, ')');
+    EXPECT_EQ(env.eval(deep).error, ErrorCode::SyntaxError);
+    std::string values;
+    for (int i = 0; i < 17; ++i) values += "1+(";
+    values += "1" + std::string(17, ')');
+    EXPECT_EQ(env.eval(values).error, ErrorCode::SyntaxError);
+    std::string fits(30, '(');
+    fits += "7" + std::string(30, ')');
+    EXPECT_EQ(env.eval(fits).value, v80(7));
+}
+
+TEST(Evaluator, SpacesSetting) {
+    Env env;
+    EXPECT_EQ(env.eval("1 + 2").value, v80(1));
+    env.as.expr.spaces = true;
+    EXPECT_EQ(env.eval("1 + 2").value, v80(3));
+}
+
+TEST(Evaluator, LocationAndQuotedOperators) {
+    Env env;
+    env.line("");
+    env.as.line.locationCounter = v80(0x100);
+    runCases(env, {});
+    Env::Eval r = [&] {
+        env.line("*+2");
+        env.as.line.locationCounter = v80(0x100);
+        updateLocationSymbol(env.as);
+        evaluate(env.as);
+        return Env::Eval{true, env.as.expr.result.value, env.as.line.flags.error};
+    }();
+    EXPECT_EQ(r.value, v80(0x102));
+    runCases(env, {{"'+'", v80('+')}, {"'a'+1", v80('b')}, {"2*'*'", v80(84)}, {"**2", v80(0x200)}});
+}
+
+TEST(Terms, NumberForms) {
+    Env env;
+    runCases(env, {
+                      {"$1F", v80(31)},   {"1FH", v80(31)},   {"1fh", v80(31)},  {"%1010", v80(10)},
+                      {"1010B", v80(10)}, {"@17", v80(15)},   {"17O", v80(15)},  {"17Q", v80(15)},
+                      {"17q", v80(15)},   {"31", v80(31)},    {"31D", v80(31)},  {"FFH", v80(255)},
+                      {"0FFH", v80(255)}, {"BACH", v80(0xBAC)}, {"$1F:", v80(31)},
+                      {"12X", {}, ErrorCode::UndefinedSymbol},
+                      {"19B", {}, ErrorCode::UndefinedSymbol},
+                      {"$", v80(0)},
+                      {"$G", {}, ErrorCode::UndefinedSymbol},
+                      {"99999999999999999999999999", v80(static_cast<Wide>(99999999999999999ULL) * 1000000000ULL + 999999999ULL)},
+                  });
+}
+
+TEST(Terms, NumbersWrapAt80Bits) {
+    Env env;
+    // 2^80 + 5 keeps its low 80 bits.
+    EXPECT_EQ(env.eval("$100000000000000000005").value, v80(5));
+}
+
+TEST(Terms, HexLookingNames) {
+    Env env;
+    env.define("BACH", 1, 0x40);
+    env.define("PATH", 2, 0x50);
+    // Pass 1 takes BACH as the number; pass 2 sees the label too.
+    EXPECT_EQ(env.eval("BACH", evaluate, 3).value, v80(0xBAC));
+    env.secondPass();
+    env.define("BACH", 1, 0x40);
+    env.define("PATH", 2, 0x50);
+    EXPECT_EQ(env.eval("BACH", evaluate, 3).error, ErrorCode::HexAndSymbolIdentical);
+    EXPECT_EQ(env.eval("PATH", evaluate, 3).value, v80(0x50));
+    Env::Eval ffh = env.eval("FFH", evaluate, 3);
+    EXPECT_EQ(ffh.value, v80(255));
+    EXPECT_FALSE(env.as.expr.current().forward);
+}
+
+TEST(Terms, RadixSetting) {
+    Env env;
+    env.define("PATH", 1, 0x50);
+    env.secondPass();
+    env.define("PATH", 1, 0x50);
+    env.as.expr.defaultRadix = 16;
+    runCases(env, {{"10", v80(16)}, {"10B", v80(267)}, {"12H", v80(0x12)}, {"PATH", v80(0x50)}, {"%11", v80(3)}});
+    env.as.expr.defaultRadix = 8;
+    runCases(env, {{"PATH", {}, ErrorCode::UndefinedSymbol}, {"17", v80(15)}, {"18", {}, ErrorCode::UndefinedSymbol}});
+    env.as.expr.defaultRadix = 2;
+    runCases(env, {{"101", v80(5)}, {"101B", v80(5)}});
+    env.as.expr.defaultRadix = 0;
+    runCases(env, {{"10", v80(10)}, {"10B", v80(2)}});
+}
+
+TEST(Terms, CharacterConstants) {
+    Env env;
+    runCases(env, {
+                      {"'A'", v80(65)},
+                      {"'AB'", v80(0x4142)},
+                      {"''''", v80(39)},
+                      {"'A", v80(65)},
+                      {"\"AB\"", v80(0x4142)},
+                      {"\"AB", {}, ErrorCode::IllegalAsciiDesignator},
+                      {"'CR'", v80(13)},
+                      {"'sp'", v80(32)},
+                      {"'NL'", v80(0)},
+                      {"''", v80(0)},
+                      // More than ten characters keep the last ten.
+                      {"'ABCDEFGHIJKL'", v80(((static_cast<Wide>(0x43444546) << 48) | (static_cast<Wide>(0x4748494A) << 16) | 0x4B4C))},
+                  });
+    env.as.expr.twoChar = false;
+    runCases(env, {{"'CR'", v80(0x4352)}});
+    env.as.expr.firstCharMode = true;
+    Env::Eval first = env.eval("'XYZ'");
+    EXPECT_EQ(first.value, v80('X'));
+    EXPECT_EQ(env.as.expr.stringChars, "XYZ");
+    EXPECT_TRUE(env.as.expr.plainString);
+    env.eval("'A'+1");
+    EXPECT_FALSE(env.as.expr.plainString);
+}
+
+TEST(Terms, UnknownNames) {
+    Env env;
+    Env::Eval pass1 = env.eval("NOWHERE+1");
+    EXPECT_EQ(pass1.error, ErrorCode::None);
+    EXPECT_EQ(pass1.value, v80(1));
+    EXPECT_TRUE(env.as.expr.current().forward);
+    env.secondPass();
+    EXPECT_EQ(env.eval("NOWHERE+1").error, ErrorCode::UndefinedSymbol);
+}
+
+TEST(Terms, RelocationParityAndSegments) {
+    Env env;
+    env.define("L1", 1, 0x10);
+    env.define("L2", 2, 0x04);
+    env.define("L3", 3, 0x100);
+    struct Parity {
+        const char* text;
+        bool relocatable;
+        uint64_t value;
+    };
+    const Parity cases[] = {
+        {"L1-L2", false, 0x0C}, {"L1+5", true, 0x15}, {"L1+L2", false, 0x14}, {"L1-L2+L3", true, 0x10C},
+        {"5+L1", true, 0x15},   {"7", false, 7},
+    };
+    for (const Parity& c : cases) {
+        SCOPED_TRACE(c.text);
+        Env::Eval r = env.eval(c.text, evaluate, 10);
+        EXPECT_EQ(r.value, v80(c.value));
+        EXPECT_EQ(env.as.expr.current().relocatable, c.relocatable);
+    }
+    // Terms of one operand must share the segment word.
+    env.as.line.locationBank = 1;
+    env.define("FAR", 4, 0);
+    EXPECT_EQ(env.eval("FAR+L1", evaluate, 10).error, ErrorCode::NotSameSegment);
+}
+
+TEST(Terms, ExternalSymbols) {
+    Env env;
+    env.define("EXTSYM", 1, 0);
+    SymbolRecord& ext = *env.as.symbols.labelRecord;
+    ext.flags = symflag::Relocatable | symflag::External;
+    ext.value = v80(3); // external number 3
+    env.define("OTHER", 2, 0);
+    env.as.symbols.labelRecord->flags = symflag::Relocatable | symflag::External;
+    Env::Eval r = env.eval("EXTSYM+4", evaluate, 5);
+    EXPECT_EQ(r.value, v80(4));
+    EXPECT_TRUE(env.as.expr.current().external);
+    EXPECT_TRUE(env.as.expr.current().relocatable);
+    EXPECT_EQ(env.as.expr.current().externNumber, 3);
+    EXPECT_EQ(env.eval("EXTSYM+OTHER", evaluate, 5).error, ErrorCode::MultipleExternals);
+    EXPECT_EQ(env.as.expr.current().externNumber, 3);
+}
+
+TEST(EntryPoints, RangeChecksInPassTwoOnly) {
+    struct Range {
+        const char* text;
+        bool (*entry)(Assembler&);
+        bool fits;
+    };
+    const Range cases[] = {
+        {"255", evalByte, true},         {"-128", evalByte, true},          {"256", evalByte, false},
+        {"-129", evalByte, false},       {"\\0", evalByte, true},           {"-200", evalByte, false},
+        {"32767", evalSigned16, true},   {"32768", evalSigned16, false},    {"-32768", evalSigned16, true},
+        {"65535", evalWord, true},       {"65536", evalWord, false},        {"-32769", evalWord, false},
+        {"255", evalUnsigned8, true},    {"256", evalUnsigned8, false},     {"-1", evalUnsigned8, false},
+        {"65535", evalUnsigned16, true}, {"65536", evalUnsigned16, false},  {"$FFFFFFFF", evalLong, true},
+        {"$100000000", evalLong, false}, {"-$80000000", evalLong, true},    {"-$80000001", evalLong, false},
+        {"127", evalSigned8, true},      {"128", evalSigned8, false},       {"$123456789", evalPlain, true},
+        {"!$FF", evalByte, true},        {"!0.SHL.8", evalByte, true}, {"!0.SHL.16", evalByte, false},
+    };
+    for (int pass : {1, 2}) {
+        Env env;
+        if (pass == 2) env.secondPass();
+        for (const Range& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " in pass " + std::to_string(pass));
+            Env::Eval r = env.eval(c.text, c.entry);
+            bool expectError = pass == 2 && !c.fits;
+            EXPECT_EQ(r.error, expectError ? ErrorCode::NumberTooLarge : ErrorCode::None);
+        }
+    }
+}
+
+TEST(EntryPoints, ExternalOperandsPassAnyRange) {
+    Env env;
+    env.define("EXT", 1, 0);
+    env.as.symbols.labelRecord->flags = symflag::Relocatable | symflag::External;
+    env.secondPass();
+    env.define("EXT", 1, 0);
+    Env::Eval byte = env.eval("EXT+$1FF", evalByte, 2);
+    EXPECT_EQ(byte.error, ErrorCode::None);
+    EXPECT_EQ(byte.value, neg80(1)); // the low byte FF, sign-extended
+    Env::Eval word = env.eval("EXT+$12345", evalUnsigned16, 2);
+    EXPECT_EQ(word.error, ErrorCode::None);
+    EXPECT_EQ(word.value, v80(0x2345));
+}
+
+TEST(EntryPoints, FloatAndDouble) {
+    struct Real {
+        const char* text;
+        bool doublePrecision;
+        uint64_t bits;
+        ErrorCode error = ErrorCode::None;
+    };
+    const Real cases[] = {
+        {"1.0", false, 0x3F800000},
+        {"-2.5", false, 0xC0200000},
+        {"0", false, 0},
+        {"0.5", false, 0x3F000000},
+        {"100", false, 0x42C80000},
+        {"0.1", false, 0x3DCCCCCC}, // truncated, not rounded
+        {"1.0", true, 0x3FF0000000000000},
+        {"0.1", true, 0x3FB9999999999999},
+        {"3.25", true, 0x400A000000000000},
+        {"1.5E3", false, 0x3FC00000, ErrorCode::IllegalAsciiCharacter},
+        {"1X", false, 0x3F800000, ErrorCode::IllegalAsciiCharacter},
+        {"0.1234567890123456789", false, 0, ErrorCode::NumberTooLarge},
+    };
+    Env env;
+    env.secondPass();
+    for (const Real& c : cases) {
+        SCOPED_TRACE(c.text);
+        Env::Eval r = env.eval(c.text, [&](Assembler& a) { return evalFloat(a, c.doublePrecision); });
+        EXPECT_EQ(r.error, c.error);
+        if (c.error != ErrorCode::NumberTooLarge) {
+            EXPECT_EQ(r.value, v80(c.bits));
+        }
+    }
+    // The pattern is delivered least significant byte first.
+    Env::Eval one = env.eval("1.0", [](Assembler& a) { return evalFloat(a, false); });
+    EXPECT_EQ(one.value.byte(0), 0x00);
+    EXPECT_EQ(one.value.byte(2), 0x80);
+    EXPECT_EQ(one.value.byte(3), 0x3F);
+}
