@@ -1,6 +1,7 @@
 #pragma once
 // The whole state of one assembly. Handlers take it as their only argument,
 // so that many assemblies can run one after another in one process.
+#include "cpu6809/Cpu.h"
 #include "directives/Conditional.h"
 #include "expr/ExprState.h"
 #include "driver/RunState.h"
@@ -29,6 +30,7 @@ struct Assembler {
     SymbolTable symbols;
     LocalLabelList localLabels;
     ExprState expr;
+    CpuState cpu;
     CondState cond;
     MacroState macros;
     ObjectWriter object;

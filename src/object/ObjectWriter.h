@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/Platform.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace v6809 {
 
 struct Assembler;
@@ -8,7 +11,14 @@ struct Assembler;
 // The relocatable object file.
 struct ObjectWriter {
     Platform::Handle handle = Platform::kNoFile;
-    void resetLine() {}
+    // Records of the current line, written after its code record.
+    std::vector<uint8_t> relocA; // type 02, section-relative
+    std::vector<uint8_t> relocB; // type 03, external
+
+    void resetLine() {
+        relocA.clear();
+        relocB.clear();
+    }
 };
 
 // Header, reserved block and external count, before pass 1.

@@ -1,6 +1,6 @@
 #include "source/LineLoop.h"
 
-#include "cpu6809/Mnemonics.h"
+#include "cpu6809/Cpu.h"
 #include "directives/DirectiveTable.h"
 #include "driver/Assembler.h"
 #include "driver/CommandLine.h"
@@ -21,6 +21,7 @@ void resetLineState(Assembler& as) {
     as.expr.resetLine();
     as.symbols.resetLine();
     as.macros.resetLine();
+    as.cpu.resetLine();
 }
 
 void accountPreviousLine(Assembler& as) {

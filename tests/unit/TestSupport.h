@@ -105,3 +105,44 @@ inline std::string addressLine(unsigned number, const std::string& address, cons
 }
 
 } // namespace v6809::test
+
+#include <algorithm>
+#include <sstream>
+
+namespace v6809::test {
+
+// Assembles `prelude` (lines before) then `line`, and returns the code bytes `line`
+// produced in pass 2 and the message of its first error ("" when none). The
+// bytes are read from the code field of the full listing, which holds the five
+// bytes of the longest instruction.
+struct LineCode {
+    std::vector<uint8_t> bytes;
+    std::string error;
+};
+
+inline LineCode assembleLine(const std::string& line, const std::string& prelude = "") {
+    std::string before = prelude;
+    if (!before.empty() && before.back() != '\n') before += '\n';
+    unsigned number = static_cast<unsigned>(std::count(before.begin(), before.end(), '\n')) + 1;
+    MemoryPlatform p;
+    addFile(p, "prog.asm", before + line + "\n");
+    Result r = runWith(std::move(p), {"-q", "prog", "-T"});
+    LineCode code;
+    std::istringstream out(r.out());
+    std::string text;
+    std::string n = std::to_string(number);
+    std::string prefix = std::string(5 - n.size(), ' ') + n + "   ";
+    while (std::getline(out, text)) {
+        if (text.compare(0, prefix.size(), prefix) != 0) continue;
+        std::istringstream field(text.size() > 15 ? text.substr(15, 16) : "");
+        std::string hex;
+        while (field >> hex) code.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+        std::string next;
+        if (std::getline(out, next) && next.compare(0, 14, "        ***** ") == 0)
+            code.error = next.substr(14, next.size() - 14 - 6);
+        break;
+    }
+    return code;
+}
+
+} // namespace v6809::test

@@ -1,0 +1,373 @@
+#include "cpu6809/Cpu.h"
+#include "driver/Assembler.h"
+#include "expr/Expr.h"
+#include "object/Relocation.h"
+#include "source/CharClass.h"
+
+namespace v6809 {
+
+namespace {
+
+enum class OffsetSize { Five, Eight, Sixteen };
+
+bool isIndexRegister(uint8_t code) { return code == reg::X || code == reg::Y || code == reg::U || code == reg::S; }
+
+bool endsOperand(char c) { return c == ';' || c == ' ' || c == '\t' || c == '\n'; }
+
+OperandToken& item(Assembler& as) { return as.expr.slot(1); }
+Value80& operandValue(Assembler& as) { return as.expr.result.value; }
+
+// An index register X, Y, U or S at the scan position; false (and reported)
+// when there is none.
+bool indexRegister(Assembler& as) {
+    if (!lookupRegister(as) || !isIndexRegister(as.cpu.registerCode)) {
+        reportError(as, ErrorCode::IllegalRegister);
+        return false;
+    }
+    return true;
+}
+
+// A comma with blanks allowed around it.
+bool comma(Assembler& as) {
+    skipBlanks(as.line);
+    if (as.line.cur() != ',') {
+        reportError(as, ErrorCode::SyntaxError);
+        return false;
+    }
+    ++as.line.scanPtr;
+    skipBlanks(as.line);
+    return true;
+}
+
+bool closingBracket(Assembler& as) {
+    if (as.line.cur() != ']') {
+        reportError(as, ErrorCode::SyntaxError);
+        return false;
+    }
+    ++as.line.scanPtr;
+    return true;
+}
+
+bool fitsSigned(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
+
+// Every size decision rests on what pass 1 already knows, so that both passes agree.
+OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
+    const OperandToken& t = item(as);
+    const Value80& v = operandValue(as);
+    if (t.forward) return OffsetSize::Sixteen;
+    if (!indirect && !pc && !t.relocatable) {
+        int16_t low = static_cast<int16_t>(v.low16());
+        if (fitsSigned(low, -16, 15)) return OffsetSize::Five;
+    }
+    bool byValue = false;
+    if (pc && t.sectionNumber != as.line.currentSection) {
+        if (t.relocatable || t.external) return OffsetSize::Sixteen;
+        byValue = true;
+    }
+    if (!byValue) {
+        if (t.directPage && t.external && pc) return OffsetSize::Sixteen;
+        if (t.directPage) return OffsetSize::Eight;
+        if (t.external) return OffsetSize::Sixteen;
+        if (t.relocatable && !pc) return OffsetSize::Sixteen;
+    }
+    int32_t low32 = static_cast<int32_t>(v.low32());
+    int32_t high = pc && t.relocatable ? 126 : 127;
+    return fitsSigned(low32, -128, high) ? OffsetSize::Eight : OffsetSize::Sixteen;
+}
+
+// The postbyte of n,R or [n,R] once the offset is evaluated.
+void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
+    bool pc = registerCode == reg::PC;
+    OffsetSize size = offsetSize(as, indirect, pc);
+    const OperandToken& t = item(as);
+    Value80& v = operandValue(as);
+    uint8_t& post = as.cpu.postbyte;
+    uint8_t indirectBit = indirect ? 0x10 : 0x00;
+    if (size == OffsetSize::Five) {
+        post = static_cast<uint8_t>((v.byte(0) & 0x1F) | registerCode);
+        return;
+    }
+    if (size == OffsetSize::Eight) {
+        if (pc) {
+            post = static_cast<uint8_t>(0x8C | indirectBit);
+            // The offset was computed for the 16-bit form, one byte longer.
+            if (t.relocatable) addToValue(v, 1, 1);
+            return;
+        }
+        if (indirect && !t.external && !t.relocatable && v.byte(0) == 0) {
+            post = static_cast<uint8_t>(0x94 | registerCode);
+            return;
+        }
+        post = static_cast<uint8_t>(0x88 | indirectBit | registerCode);
+        return;
+    }
+    post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
+}
+
+// The character at p, scanning ahead from it to the first of `stops`.
+char scanAhead(const LineState& line, std::string_view stops) {
+    for (int p = line.scanPtr;; ++p) {
+        char c = line.at(p);
+        if (stops.find(c) != std::string_view::npos || c == '\0') return c;
+    }
+}
+
+// n,R and n,PCR; the scan is on the expression, a comma ahead.
+AddressingMode expressionIndexed(Assembler& as) {
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    while (line.cur() != ',') ++line.scanPtr;
+    ++line.scanPtr;
+    if (line.cur() == '-') {
+        // An offset with auto-decrement is no 6809 form; it keeps the size of ,-R.
+        reportError(as, ErrorCode::IllegalAddressingMode);
+        bool twice = line.at(line.scanPtr + 1) == '-';
+        line.scanPtr += twice ? 2 : 1;
+        as.cpu.postbyte = twice ? 0x83 : 0x82;
+        if (lookupRegister(as) && isIndexRegister(as.cpu.registerCode)) as.cpu.postbyte |= as.cpu.registerCode;
+        operandValue(as) = Value80();
+        return AddressingMode::Indexed;
+    }
+    if (!lookupRegister(as)) {
+        reportError(as, ErrorCode::SyntaxError);
+        return AddressingMode::Indexed;
+    }
+    uint8_t r = as.cpu.registerCode;
+    if (!isIndexRegister(r) && r != reg::PC) {
+        reportError(as, ErrorCode::IllegalRegister);
+        return AddressingMode::Indexed;
+    }
+    if (line.cur() == '+') {
+        bool twice = line.at(line.scanPtr + 1) == '+';
+        line.scanPtr += twice ? 2 : 1;
+        as.cpu.postbyte = static_cast<uint8_t>((twice ? 0x81 : 0x80) | r);
+        operandValue(as) = Value80();
+        return AddressingMode::Indexed;
+    }
+    line.scanPtr = start;
+    if (r == reg::PC)
+        evaluatePcrOffset(as);
+    else
+        evalWord(as);
+    offsetPostbyte(as, r, false);
+    if (!comma(as)) return AddressingMode::Indexed;
+    if (!lookupRegister(as)) {
+        reportError(as, ErrorCode::SyntaxError);
+        return AddressingMode::Indexed;
+    }
+    if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
+    return AddressingMode::Indexed;
+}
+
+AddressingMode indirect(Assembler& as) {
+    LineState& line = as.line;
+    uint8_t& post = as.cpu.postbyte;
+    operandValue(as) = Value80();
+    if (line.cur() == ',') {
+        ++line.scanPtr;
+        bool decrement = line.cur() == '-' && line.at(line.scanPtr + 1) == '-';
+        if (decrement) {
+            line.scanPtr += 2;
+            post = 0x93;
+        } else if (line.cur() == '-') {
+            reportError(as, ErrorCode::IllegalAddressingMode);
+            post = 0x93;
+            return AddressingMode::Indexed;
+        }
+        if (!lookupRegister(as)) {
+            reportError(as, ErrorCode::IllegalAddressingMode);
+            if (!decrement) post = 0x94;
+            return AddressingMode::Indexed;
+        }
+        uint8_t r = as.cpu.registerCode;
+        if (!isIndexRegister(r)) {
+            reportError(as, ErrorCode::IllegalRegister);
+            r = 0;
+        }
+        if (!decrement) {
+            post = 0x94;
+            if (line.cur() == '+') {
+                if (line.at(line.scanPtr + 1) == '+') {
+                    line.scanPtr += 2;
+                    post = 0x91;
+                } else {
+                    reportError(as, ErrorCode::IllegalAddressingMode);
+                }
+            }
+        }
+        post |= r;
+        closingBracket(as);
+        return AddressingMode::Indexed;
+    }
+    if (lookupRegister(as)) {
+        uint8_t acc = as.cpu.registerCode;
+        post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
+        if (acc != reg::A && acc != reg::B && acc != reg::D) reportError(as, ErrorCode::IllegalRegister);
+        if (!comma(as)) return AddressingMode::Indexed;
+        if (indexRegister(as)) post |= as.cpu.registerCode;
+        closingBracket(as);
+        return AddressingMode::Indexed;
+    }
+    int start = line.scanPtr;
+    if (scanAhead(line, "], \n") != ',') {
+        evalUnsigned16(as);
+        post = 0x9F;
+        closingBracket(as);
+        return AddressingMode::Indexed;
+    }
+    while (line.cur() != ',') ++line.scanPtr;
+    ++line.scanPtr;
+    if (!lookupRegister(as) || (!isIndexRegister(as.cpu.registerCode) && as.cpu.registerCode != reg::PC)) {
+        reportError(as, ErrorCode::IllegalRegister);
+        post = 0x99;
+        return AddressingMode::Indexed;
+    }
+    uint8_t r = as.cpu.registerCode;
+    line.scanPtr = start;
+    if (r == reg::PC)
+        evaluatePcrOffset(as);
+    else
+        evalWord(as);
+    offsetPostbyte(as, r, true);
+    if (!comma(as)) return AddressingMode::Indexed;
+    if (!lookupRegister(as)) {
+        reportError(as, ErrorCode::SyntaxError);
+        return AddressingMode::Indexed;
+    }
+    if (!closingBracket(as)) return AddressingMode::Indexed;
+    if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
+    return AddressingMode::Indexed;
+}
+
+AddressingMode directOrExtended(Assembler& as) {
+    evalUnsigned16(as);
+    const OperandToken& t = item(as);
+    const Value80& v = operandValue(as);
+    uint8_t page = as.cpu.currentDirectPage;
+    if (t.forward) return AddressingMode::Extended;
+    if (t.directPage) return !t.external && v.byte(1) != page ? AddressingMode::Extended : AddressingMode::Direct;
+    if (!t.external && v.byte(1) == page) return AddressingMode::Direct;
+    if (t.relocatable || t.external) return AddressingMode::Extended;
+    if (v.low32() & 0x80000000u) return (v.low32() >> 8) == 0xFFFFFFu ? AddressingMode::Direct : AddressingMode::Extended;
+    return AddressingMode::Extended;
+}
+
+} // namespace
+
+AddressingMode parseOperand(Assembler& as, int immediateWidth) {
+    LineState& line = as.line;
+    CpuState& cpu = as.cpu;
+    switch (line.cur()) {
+    case '#':
+        ++line.scanPtr;
+        if (immediateWidth == 8)
+            evalByte(as);
+        else
+            evalWord(as);
+        return AddressingMode::Immediate;
+    case '<':
+        ++line.scanPtr;
+        evalUnsigned16(as);
+        if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage)
+            reportError(as, ErrorCode::NotInDirectPage);
+        return AddressingMode::Direct;
+    case '>':
+        ++line.scanPtr;
+        if (immediateWidth == 8)
+            evalWord(as);
+        else
+            evalUnsigned16(as);
+        return AddressingMode::Extended;
+    case ',': {
+        ++line.scanPtr;
+        uint8_t base = 0x84;
+        if (line.cur() == '-') {
+            bool twice = line.at(line.scanPtr + 1) == '-';
+            line.scanPtr += twice ? 2 : 1;
+            base = twice ? 0x83 : 0x82;
+        }
+        cpu.postbyte = base;
+        operandValue(as) = Value80();
+        if (!indexRegister(as)) return AddressingMode::Indexed;
+        char after = line.cur();
+        if (after != '+' && !endsOperand(after)) reportError(as, ErrorCode::IllegalAddressingMode);
+        if (base == 0x84 && after == '+') {
+            bool twice = line.at(line.scanPtr + 1) == '+';
+            line.scanPtr += twice ? 2 : 1;
+            cpu.postbyte = twice ? 0x81 : 0x80;
+        }
+        cpu.postbyte |= cpu.registerCode;
+        return AddressingMode::Indexed;
+    }
+    case '[': ++line.scanPtr; return indirect(as);
+    default: break;
+    }
+    if (lookupRegister(as)) {
+        uint8_t acc = cpu.registerCode;
+        operandValue(as) = Value80();
+        if (acc != reg::A && acc != reg::B && acc != reg::D) {
+            reportError(as, ErrorCode::IllegalRegister);
+            return AddressingMode::Indexed;
+        }
+        cpu.postbyte = acc == reg::A ? 0x86 : acc == reg::B ? 0x85 : 0x8B;
+        if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
+        return AddressingMode::Indexed;
+    }
+    if (scanAhead(line, ",; \t\n") == ',') return expressionIndexed(as);
+    return directOrExtended(as);
+}
+
+void evaluatePcrOffset(Assembler& as) {
+    evaluate(as);
+    const OperandToken& t = item(as);
+    Value80& v = operandValue(as);
+    if (t.external) {
+        v = Value80(); // the linker supplies the offset
+    } else if (t.relocatable) {
+        // Relative to the end of the instruction in its 16-bit form.
+        Value80 end = as.line.locationCounter;
+        addToValue(end, as.cpu.prefixedOpcode ? 5 : 4);
+        v = Value80::fromWide(v.bits - end.bits);
+    }
+}
+
+void emitIndexedTail(Assembler& as) {
+    LineState& line = as.line;
+    uint8_t post = as.cpu.postbyte;
+    const Value80& v = operandValue(as);
+    auto word = [&] {
+        line.appendCode(v.byte(1));
+        line.appendCode(v.byte(0));
+    };
+    if (post == 0x9F) {
+        declareField(as, FieldKind::AddressField);
+        word();
+        return;
+    }
+    if ((post & 0x80) == 0) return;
+    uint8_t form = post & 0x9F; // without the register bits
+    if (post == 0x8D || post == 0x9D) {
+        const OperandToken& t = item(as);
+        if (t.external || t.sectionNumber != line.currentSection) declareField(as, FieldKind::RelativeWordField);
+        word();
+    } else if (form == 0x89 || form == 0x99) {
+        declareField(as, FieldKind::OffsetWordField);
+        word();
+    } else if (form == 0x88 || form == 0x98) {
+        declareField(as, FieldKind::OffsetByteField);
+        line.appendCode(v.byte(0));
+    } else if (post == 0x8C || post == 0x9C) {
+        declareField(as, FieldKind::OffsetByteField, 1, 2, true);
+        line.appendCode(v.byte(0));
+    }
+}
+
+void handleSetdp(Assembler& as) {
+    evalUnsigned16(as);
+    rejectExternal(as);
+    const Value80& v = operandValue(as);
+    as.cpu.currentDirectPage = v.byte(1) == 0 ? v.byte(0) : v.byte(1);
+    as.cpu.directPageChanged = true;
+}
+
+} // namespace v6809

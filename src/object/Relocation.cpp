@@ -1,0 +1,110 @@
+#include "object/Relocation.h"
+
+#include "driver/Assembler.h"
+
+namespace v6809 {
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+} // namespace
+
+void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
+    if (as.run.passNumber == 1) return;
+    const OperandToken& t = as.expr.slot(item);
+    ObjectWriter& w = as.object;
+    const uint8_t offset = static_cast<uint8_t>(as.line.codeCount);
+    const uint8_t section = static_cast<uint8_t>(t.sectionNumber);
+    const uint16_t line = as.run.lineCount;
+    const uint32_t location = as.line.locationCounter.low32();
+
+    if (t.external) {
+        std::vector<uint8_t>& out = w.relocB;
+        auto head = [&](uint8_t subCode) {
+            out.push_back(0x03);
+            put16(out, t.externNumber);
+            out.push_back(offset);
+            out.push_back(subCode);
+        };
+        switch (kind) {
+        case FieldKind::ImmediateByteField:
+            if (t.lowByte) {
+                head(0x1A);
+            } else if (t.highByte) {
+                head(0x1B);
+                out.push_back(t.droppedLowByte);
+            } else {
+                head(0x03);
+            }
+            break;
+        case FieldKind::OffsetByteField:
+            if (!sectionOnly) head(0x0E);
+            break;
+        case FieldKind::DirectByteField: head(0x07); break;
+        case FieldKind::AddressField: head(0x02); break;
+        case FieldKind::OffsetWordField: head(0x0F); break;
+        case FieldKind::RelativeWordField:
+            head(0x11);
+            put32(out, location);
+            out.push_back(static_cast<uint8_t>(size));
+            break;
+        case FieldKind::DataLongField: head(0x09); break;
+        }
+        return;
+    }
+    if (!t.relocatable) return;
+    std::vector<uint8_t>& out = w.relocA;
+    auto head = [&](uint8_t subCode) {
+        out.push_back(0x02);
+        out.push_back(subCode);
+        out.push_back(offset);
+        out.push_back(section);
+    };
+    switch (kind) {
+    case FieldKind::ImmediateByteField:
+    case FieldKind::OffsetByteField:
+        // A relocatable byte without "<" or ">" gets no record: the linker leaves it.
+        if (t.directPage && !t.highByte) {
+            head(0x08);
+            put16(out, line);
+        } else if (t.lowByte) {
+            head(0x03);
+        } else if (t.highByte) {
+            head(0x04);
+            out.push_back(t.droppedLowByte);
+        }
+        break;
+    case FieldKind::DirectByteField:
+        head(0x08);
+        put16(out, line);
+        break;
+    case FieldKind::AddressField: head(0x02); break;
+    case FieldKind::OffsetWordField: head(0x10); break;
+    case FieldKind::RelativeWordField:
+        // Within its own section a PC-relative field needs no fix-up.
+        if (t.sectionNumber == as.line.currentSection) break;
+        head(0x12);
+        put16(out, line);
+        put32(out, location);
+        out.push_back(static_cast<uint8_t>(size));
+        break;
+    case FieldKind::DataLongField: head(0x0A); break;
+    }
+}
+
+bool isRelocatable(Assembler& as, int item) { return as.expr.slot(item).relocatable; }
+
+void rejectExternal(Assembler& as, int item) {
+    if (as.expr.slot(item).external) reportError(as, ErrorCode::IllegalExternalReference);
+}
+
+} // namespace v6809

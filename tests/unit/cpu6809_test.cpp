@@ -1,0 +1,96 @@
+#include "AsmEnv.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace v6809;
+using namespace v6809::test;
+
+TEST(Cpu6809, ForwardReferencesTakeTheLongFormInBothPasses) {
+    // LATER is at 7 and would fit 5 or 8 bits, but pass 1 cannot know that.
+    std::string source = " LDA LATER,X\n LDA LATER\nLATER NOP\n";
+    std::string listing = quietListing(source);
+    EXPECT_EQ(listing, "    1   0000   A6 89 00 07       LDA LATER,X\n"
+                       "    2   0004   B6 00 07          LDA LATER\n"
+                       "    3   0007   12               LATER NOP\n");
+}
+
+TEST(Cpu6809, MixedReferencesKeepEveryLabelInPlace) {
+    std::string source = "START LDX #TABLE\n"
+                         "LOOP LDA ,X+\n"
+                         " BEQ DONE\n"
+                         " STA BUFFER,Y\n"
+                         " LEAY 1,Y\n"
+                         " BRA LOOP\n"
+                         "DONE LDA [TABLE,PCR]\n"
+                         " LBSR SUB\n"
+                         " JMP START\n"
+                         "SUB RTS\n"
+                         "TABLE NOP\n"
+                         "BUFFER RTS\n";
+    MemoryPlatform p;
+    addFile(p, "prog.asm", source);
+    Result r = runWith(std::move(p), {"-q", "prog", "-T"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    EXPECT_EQ(r.out().find("*****"), std::string::npos) << r.out();
+}
+
+TEST(Cpu6809, MnemonicLookupRules) {
+    struct Word {
+        const char* line;
+        bool isMnemonic;
+    };
+    const Word words[] = {
+        {" LDA #1", true},  {" lda #1", true},   {" LDAA #1", false}, {" LD #1", false},
+        {" ANDCC #1", true}, {" ORACC #1", false}, {" LBRANCH 0", false}, {" CPX #1", true},
+    };
+    for (const Word& w : words) {
+        LineCode c = assembleLine(w.line);
+        EXPECT_EQ(c.error == "ILLEGAL MNEMONIC", !w.isMnemonic) << w.line;
+    }
+    EXPECT_EQ(assembleLine(" CPX #$1234").bytes, assembleLine(" CMPX #$1234").bytes);
+    EXPECT_EQ(assembleLine(" LSL 5,X").bytes, assembleLine(" ASL 5,X").bytes);
+    EXPECT_EQ(assembleLine(" LBHS 0").bytes, assembleLine(" LBCC 0").bytes);
+}
+
+TEST(Cpu6809, RegisterLookup) {
+    struct Name {
+        const char* text;
+        bool found;
+        uint8_t code;
+        int stop;
+    };
+    const Name names[] = {
+        {"PCR,", true, reg::PC, 3}, {"pc]", true, reg::PC, 2}, {"CCR ", true, reg::CC, 3}, {"cc\n", true, reg::CC, 2},
+        {"X+", true, reg::X, 1},    {"X]", true, reg::X, 1},   {"XY,", false, 0, 0},       {"ABCD,", false, 0, 0},
+        {"X1", false, 0, 0},        {"C,", false, 0, 0},       {"Z", false, 0, 0},          {"DP;", true, reg::DP, 2},
+    };
+    for (const Name& n : names) {
+        Env env;
+        env.line(n.text);
+        bool found = lookupRegister(env.as);
+        EXPECT_EQ(found, n.found) << n.text;
+        EXPECT_EQ(env.as.line.scanPtr, n.stop) << n.text;
+        if (n.found) {
+            EXPECT_EQ(env.as.cpu.registerCode, n.code) << n.text;
+        }
+    }
+}
+
+TEST(Cpu6809, DirectPageFollowsSetdp) {
+    Env env;
+    env.line("$2000");
+    handleSetdp(env.as);
+    EXPECT_EQ(env.as.cpu.currentDirectPage, 0x20);
+    EXPECT_TRUE(env.as.cpu.directPageChanged);
+    env.line("$20");
+    handleSetdp(env.as);
+    EXPECT_EQ(env.as.cpu.currentDirectPage, 0x20);
+    env.line("$0123");
+    handleSetdp(env.as);
+    EXPECT_EQ(env.as.cpu.currentDirectPage, 0x01);
+    env.line("$123");
+    EXPECT_EQ(parseOperand(env.as, 8), AddressingMode::Direct);
+    env.line("$0012");
+    EXPECT_EQ(parseOperand(env.as, 8), AddressingMode::Extended);
+}
