@@ -3,6 +3,7 @@
 // so that many assemblies can run one after another in one process.
 #include "cpu6809/Cpu.h"
 #include "directives/Conditional.h"
+#include "directives/Sections.h"
 #include "expr/ExprState.h"
 #include "driver/RunState.h"
 #include "listing/ListingWriter.h"
@@ -32,6 +33,7 @@ struct Assembler {
     ExprState expr;
     CpuState cpu;
     CondState cond;
+    SectionTable sections;
     MacroState macros;
     ObjectWriter object;
     ListingWriter listing;

@@ -142,6 +142,8 @@ void runAssembly(Assembler& as) {
 
     startFirstPass(as);
     startPass(as);
+    enterStandardSections(as);
+    resetStandardSections(as);
     writeObjectOpening(as);
     if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
     showCommandList(as);
@@ -160,6 +162,8 @@ void runAssembly(Assembler& as) {
     destinationsForPassTwo(as);
     startSecondPass(as);
     startPass(as);
+    reenterStandardSections(as);
+    resetStandardSections(as);
     as.listing.lineCountOnPage = 24;
 
     assembleLines(as);

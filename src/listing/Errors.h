@@ -44,6 +44,8 @@ enum class ErrorCode : uint8_t {
     NotInDirectPage,
     BranchOutsideSection,
     LineTooLong,
+    LineCodeOverflow,
+    TooManySections,
     Count
 };
 
@@ -91,6 +93,10 @@ inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> k
     {ErrorCode::BranchOutsideSection, "BRANCHES MUST BE WITHIN CURRENT SECTION", true},
     // A source line longer than the line buffer is cut; this says so on the line.
     {ErrorCode::LineTooLong, "LINE TOO LONG", false},
+    // A line's code goes into one record of at most 255 bytes.
+    {ErrorCode::LineCodeOverflow, "TOO MANY BYTES ON LINE", false},
+    // The section count is one byte in the object file.
+    {ErrorCode::TooManySections, "TOO MANY SECTIONS", false},
 }};
 
 constexpr bool errorTableInOrder() {

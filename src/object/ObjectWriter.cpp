@@ -4,15 +4,159 @@
 
 namespace v6809 {
 
-// The object format is not built yet: the file is created and closed empty.
-void writeObjectOpening(Assembler&) {}
-void writeObjectSectionTable(Assembler&) {}
-void writeLineRecords(Assembler&) {}
-void writeObjectClosing(Assembler&) {}
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void putValue(std::vector<uint8_t>& out, const Value80& v) {
+    for (int i = 0; i < 10; ++i) out.push_back(v.byte(i));
+}
+
+void append(Assembler& as, const std::vector<uint8_t>& bytes) { appendBytes(as, bytes.data(), bytes.size()); }
+
+void appendByte(Assembler& as, uint8_t b) { appendBytes(as, &b, 1); }
+
+void writeAt(Assembler& as, uint32_t offset, const std::vector<uint8_t>& bytes) {
+    if (!as.platform.seek(as.object.handle, offset) ||
+        as.platform.write(as.object.handle, bytes.data(), bytes.size()) != bytes.size())
+        as.run.fatalFlag = true;
+}
+
+} // namespace
+
+void appendBytes(Assembler& as, const uint8_t* data, size_t n) {
+    ObjectWriter& w = as.object;
+    for (size_t i = 0; i < n; ++i) {
+        w.buffer.push_back(data[i]);
+        if (w.buffer.size() >= ObjectWriter::kBlock) flushObject(as);
+    }
+}
+
+void flushObject(Assembler& as) {
+    ObjectWriter& w = as.object;
+    if (w.buffer.empty()) return;
+    // A short write is a full disk: the run ends with the driver's message.
+    size_t written = as.platform.write(w.handle, w.buffer.data(), w.buffer.size());
+    if (written != w.buffer.size()) as.run.fatalFlag = true;
+    w.flushed += static_cast<uint32_t>(w.buffer.size());
+    w.buffer.clear();
+}
+
+void queueSectionRecord(Assembler& as, uint16_t section) {
+    as.object.sectionRecords.push_back(0x04);
+    as.object.sectionRecords.push_back(static_cast<uint8_t>(section));
+}
+
+void queueLocationRecord(Assembler& as) {
+    std::vector<uint8_t>& r = as.object.locationRecord;
+    r.clear();
+    r.push_back(0x05);
+    put16(r, as.line.locationBank);
+    putValue(r, as.line.locationCounter);
+}
+
+void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n) {
+    if (n == 0) return;
+    append(as, as.object.locationRecord);
+    as.object.locationRecord.clear();
+    appendByte(as, 0x01);
+    appendByte(as, static_cast<uint8_t>(n));
+    appendBytes(as, code, n);
+}
+
+void writeObjectOpening(Assembler& as) {
+    std::vector<uint8_t> opening(59 + 256 + 2, 0);
+    opening[0] = 0x5A;
+    opening[1] = target::processorCode;
+    opening[2] = target::bankDigits;
+    opening[3] = target::addressDigits;
+    append(as, opening);
+}
+
+void writeObjectSectionTable(Assembler& as) {
+    ObjectWriter& w = as.object;
+    storeCurrentSection(as);
+    flushObject(as);
+    w.sectionPosition = w.position();
+    SectionTable& t = as.sections;
+    appendByte(as, static_cast<uint8_t>(t.count));
+    for (size_t i = 0; i < t.count; ++i) {
+        SectionEntry& e = t.entries[i];
+        if (!e.size.isZero()) e.used = 1;
+        auto bytes = e.serialize();
+        appendBytes(as, bytes.data(), bytes.size());
+    }
+    append(as, {0x04, 0x00});
+    w.locationRecord.assign(13, 0);
+    w.locationRecord[0] = 0x05;
+}
+
+void writeLineRecords(Assembler& as) {
+    ObjectWriter& w = as.object;
+    append(as, w.sectionRecords);
+    if (as.cpu.directPageChanged) {
+        append(as, {0x08, as.cpu.currentDirectPage});
+        as.cpu.directPageChanged = false;
+    }
+    if (as.line.codeCount == 0) return; // the pending location waits for code
+    writeCodeRecord(as, as.line.lineCode.data(), static_cast<size_t>(as.line.codeCount));
+    append(as, w.relocA);
+    append(as, w.relocB);
+}
+
+void writeObjectClosing(Assembler& as) {
+    ObjectWriter& w = as.object;
+    storeCurrentSection(as);
+    if (w.startAddress.given) {
+        std::vector<uint8_t> r = {0x06};
+        put16(r, w.startAddress.segment);
+        putValue(r, w.startAddress.value);
+        if (w.startAddress.relocatable) {
+            r.push_back(0x02);
+            r.push_back(w.startAddress.section);
+        } else {
+            r.push_back(0x01);
+        }
+        append(as, r);
+    }
+    appendByte(as, 0x7E);
+    flushObject(as);
+    w.publicPosition = w.position();
+    std::vector<uint8_t> count;
+    put16(count, as.symbols.publicCount);
+    append(as, count);
+    as.symbols.forEach([&](const SymbolRecord& r) {
+        if (!r.has(symflag::Public)) return;
+        auto bytes = r.serialize();
+        appendBytes(as, bytes.data(), bytes.size());
+    });
+    flushObject(as);
+}
 
 void finishObject(Assembler& as) {
-    as.platform.close(as.object.handle);
-    as.object.handle = Platform::kNoFile;
+    ObjectWriter& w = as.object;
+    appendByte(as, 0x7F);
+    flushObject(as);
+    if (!as.run.fatalFlag) {
+        std::vector<uint8_t> fields;
+        for (uint32_t v : {w.publicPosition, w.sectionPosition, w.debugPosition}) {
+            put16(fields, v & 0xFFFF);
+            put16(fields, v >> 16);
+        }
+        fields.push_back(target::objectHeaderByte);
+        fields.push_back(w.recordSize);
+        fields.push_back(w.fillChar);
+        fields.insert(fields.end(), w.optionLetters.begin(), w.optionLetters.end());
+        writeAt(as, ObjectWriter::kHeaderFieldsOffset, fields);
+        std::vector<uint8_t> externals;
+        put16(externals, w.externalCount);
+        writeAt(as, ObjectWriter::kExternalCountOffset, externals);
+    }
+    as.platform.close(w.handle);
+    w.handle = Platform::kNoFile;
 }
 
 } // namespace v6809

@@ -1,6 +1,8 @@
 #pragma once
+#include "expr/Value80.h"
 #include "platform/Platform.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,18 +10,59 @@ namespace v6809 {
 
 struct Assembler;
 
-// The relocatable object file.
+// The relocatable object file: header, externals, section table, the record
+// stream of pass 2, publics, debug symbols, end mark.
 struct ObjectWriter {
-    Platform::Handle handle = Platform::kNoFile;
-    // Records of the current line, written after its code record.
-    std::vector<uint8_t> relocA; // type 02, section-relative
-    std::vector<uint8_t> relocB; // type 03, external
+    static constexpr size_t kBlock = 8192;
+    static constexpr uint32_t kHeaderFieldsOffset = 4;
+    static constexpr uint32_t kExternalCountOffset = 315;
 
+    Platform::Handle handle = Platform::kNoFile;
+    std::vector<uint8_t> buffer; // written out in 8192-byte pieces
+    uint32_t flushed = 0;        // bytes already in the file
+
+    // Records of the current line, written with its code record.
+    std::vector<uint8_t> sectionRecords; // type 04
+    std::vector<uint8_t> locationRecord; // type 05; only the latest survives until code follows
+    std::vector<uint8_t> relocA;         // type 02, section-relative
+    std::vector<uint8_t> relocB;         // type 03, external
+
+    uint32_t sectionPosition = 0; // S
+    uint32_t publicPosition = 0;  // P
+    uint32_t debugPosition = 0;   // Q, 0 without symbol output
+
+    // Settings written into the completed header.
+    uint8_t recordSize = 16;
+    uint8_t fillChar = 0xFF;
+    std::array<uint8_t, 40> optionLetters{};
+    bool symbolOutput = false;
+
+    uint16_t externalCount = 0;
+
+    struct StartAddress {
+        bool given = false;
+        bool relocatable = false;
+        uint8_t section = 0;
+        uint16_t segment = 0;
+        Value80 value;
+    } startAddress;
+
+    uint32_t position() const { return flushed + static_cast<uint32_t>(buffer.size()); }
     void resetLine() {
+        sectionRecords.clear();
         relocA.clear();
         relocB.clear();
     }
 };
+
+void appendBytes(Assembler& as, const uint8_t* data, size_t n);
+void flushObject(Assembler& as);
+void queueSectionRecord(Assembler& as, uint16_t section);
+// The location counter of the current line starts the code that follows.
+void queueLocationRecord(Assembler& as);
+// A block of code handed over by BLKB and its kind: a code record of its own,
+// with the pending location record in front.
+void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n);
 
 // Header, reserved block and external count, before pass 1.
 void writeObjectOpening(Assembler& as);

@@ -145,7 +145,10 @@ Next operationField(Assembler& as) {
         ch = toUpperChar(ch);
     }
 
-    if (dispatch(as)) return Next::EndCheck;
+    if (dispatch(as)) {
+        if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
+        return Next::EndCheck;
+    }
     if (as.cond.skipping()) {
         line.flags.listNoAddress = true;
         line.flags.relaxedEndCheck = true;

@@ -46,7 +46,8 @@ bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definition
     t.found = true;
     t.foundRecord = r;
     bool external = r->has(symflag::External);
-    if (tok.external && external) reportError(as, ErrorCode::MultipleExternals);
+    // The label definer's own checks look at declared externals one after another.
+    if (tok.external && external && !definitionCheck) reportError(as, ErrorCode::MultipleExternals);
     if (!tok.external && external) {
         tok.external = true;
         tok.externNumber = r->externNumber();

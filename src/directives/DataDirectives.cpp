@@ -1,0 +1,186 @@
+#include "directives/Directives.h"
+#include "driver/Assembler.h"
+#include "expr/Expr.h"
+#include "object/Relocation.h"
+#include "source/CharClass.h"
+
+namespace v6809 {
+
+namespace {
+
+void markLabel(Assembler& as, uint8_t dataSize, uint8_t floatKind = 0) {
+    if (!as.symbols.labelOnLine || as.symbols.labelRecord == nullptr) return;
+    as.symbols.labelRecord->dataSize |= dataSize;
+    as.symbols.labelRecord->floatKind |= floatKind;
+}
+
+void appendBytesOf(Assembler& as, const Value80& v, int count, bool highFirst) {
+    for (int i = 0; i < count; ++i) as.line.appendCode(v.byte(highFirst ? count - 1 - i : i));
+}
+
+// The next item clears what the evaluator marked in operand slot 1.
+void clearItem(Assembler& as) {
+    OperandToken& t = as.expr.slot(1);
+    t.external = t.relocatable = t.lowByte = t.highByte = false;
+}
+
+// item {, item}: an empty item (line end, ";" or "*") stands for zeros.
+template <typename F> void itemList(Assembler& as, int size, F item) {
+    LineState& line = as.line;
+    for (;;) {
+        char c = line.cur();
+        if (c == '\n' || c == ';' || c == '*') {
+            for (int i = 0; i < size; ++i) line.appendCode(0);
+        } else {
+            item();
+            clearItem(as);
+        }
+        skipBlanks(line);
+        if (line.cur() != ',') return;
+        ++line.scanPtr;
+        skipBlanks(line);
+    }
+}
+
+void floatList(Assembler& as, bool doublePrecision) {
+    markLabel(as, 0, doublePrecision ? 0x04 : 0x02);
+    as.line.flags.lineIsWordData = true;
+    int size = doublePrecision ? 8 : 4;
+    itemList(as, size, [&] {
+        evalFloat(as, doublePrecision);
+        appendBytesOf(as, as.expr.result.value, size, false); // least significant byte first
+    });
+}
+
+void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(Assembler&)) {
+    LineState& line = as.line;
+    markLabel(as, dataSize);
+    evalUnsigned16(as);
+    rejectExternal(as);
+    uint32_t count = as.expr.result.value.low16();
+    uint32_t length = count * static_cast<uint32_t>(unit);
+    // A block must fit the 16-bit address space; a longer one is refused.
+    if (length > 0xFFFF) {
+        reportError(as, ErrorCode::NumberTooLarge);
+        count = length = 0;
+    }
+    addToValue(line.sectionByteCount, static_cast<int32_t>(length));
+    line.flags.savedLocation = line.locationCounter;
+    line.flags.listSavedLocation = true;
+    if (as.run.passNumber == 1) addToValue(line.locationCounter, static_cast<int32_t>(length));
+    skipBlanks(line);
+    Value80 fill;
+    if (line.cur() == ',') {
+        ++line.scanPtr;
+        skipBlanks(line);
+        fillEntry(as);
+        fill = as.expr.result.value;
+    }
+    if (length != 0) line.sectionUsed = true;
+    if (as.run.passNumber != 2) return;
+    // The block reaches the object file in code records of at most 240 bytes.
+    constexpr uint32_t kChunk = 240;
+    uint32_t left = length;
+    while (left > 0 && !as.run.fatalFlag) {
+        line.codeCount = 0;
+        while (left > 0 && static_cast<uint32_t>(line.codeCount) + static_cast<uint32_t>(unit) <= kChunk) {
+            appendBytesOf(as, fill, unit, true);
+            left -= static_cast<uint32_t>(unit);
+        }
+        addToValue(line.locationCounter, line.codeCount);
+        writeCodeRecord(as, line.lineCode.data(), static_cast<size_t>(line.codeCount));
+        line.codeCount = 0;
+    }
+}
+
+} // namespace
+
+namespace dir {
+
+void fcb(Assembler& as) {
+    markLabel(as, 0x01);
+    as.line.flags.lineIsData = true;
+    itemList(as, 1, [&] {
+        ExprState& e = as.expr;
+        char c = as.line.cur();
+        e.firstCharMode = true;
+        e.stringChars.clear();
+        evalByte(as);
+        e.firstCharMode = false;
+        // A quoted string that is the whole item gives all its characters.
+        if ((c == '\'' || c == '"') && e.plainString) {
+            for (char ch : e.stringChars) {
+                if (static_cast<uint8_t>(ch) == 0xFF) break;
+                as.line.appendCode(static_cast<uint8_t>(ch));
+            }
+            return;
+        }
+        declareField(as, FieldKind::ImmediateByteField);
+        as.line.appendCode(e.result.value.byte(0));
+    });
+}
+
+void fdb(Assembler& as) {
+    markLabel(as, 0x02);
+    as.line.flags.lineIsWordData = true;
+    itemList(as, 2, [&] {
+        evalWord(as);
+        declareField(as, FieldKind::AddressField);
+        appendBytesOf(as, as.expr.result.value, 2, true);
+    });
+}
+
+void longWord(Assembler& as) {
+    markLabel(as, 0x04);
+    as.line.flags.lineIsWordData = true;
+    itemList(as, 4, [&] {
+        evalLong(as);
+        declareField(as, FieldKind::DataLongField);
+        appendBytesOf(as, as.expr.result.value, 4, true);
+    });
+}
+
+void floatSingle(Assembler& as) { floatList(as, false); }
+void floatDouble(Assembler& as) { floatList(as, true); }
+
+void ascii(Assembler& as) {
+    LineState& line = as.line;
+    markLabel(as, 0x01);
+    line.flags.lineIsData = true;
+    while (line.cur() != '|' && line.cur() != '\n') line.appendCode(static_cast<uint8_t>(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]));
+    if (line.cur() == '|') ++line.scanPtr;
+}
+
+void fcc(Assembler& as) {
+    LineState& line = as.line;
+    markLabel(as, 0x01);
+    line.flags.lineIsData = true;
+    char delimiter = line.cur();
+    if (delimiter == '\n') return;
+    ++line.scanPtr;
+    while (line.cur() != delimiter && line.cur() != '\n')
+        line.appendCode(static_cast<uint8_t>(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]));
+    if (line.cur() == delimiter) ++line.scanPtr;
+}
+
+void blkb(Assembler& as) { filledBlock(as, 1, 0x01, evalByte); }
+void blkw(Assembler& as) { filledBlock(as, 2, 0x02, evalWord); }
+void blkl(Assembler& as) { filledBlock(as, 4, 0x04, evalLong); }
+
+void rmb(Assembler& as) {
+    LineState& line = as.line;
+    evalPlain(as);
+    rejectExternal(as);
+    line.sectionUsed = true;
+    const Value80 amount = as.expr.result.value;
+    line.sectionByteCount = Value80::fromWide(line.sectionByteCount.bits + amount.bits);
+    line.flags.savedLocation = line.locationCounter;
+    line.flags.listSavedLocation = true;
+    addToValue(line.locationCounter, static_cast<int32_t>(amount.low32()));
+    // Only the latest location reaches the object file, with the next code.
+    queueLocationRecord(as);
+}
+
+} // namespace dir
+
+} // namespace v6809

@@ -1,0 +1,166 @@
+#include "directives/Sections.h"
+
+#include "driver/Assembler.h"
+
+#include <string>
+
+namespace v6809 {
+
+namespace {
+
+constexpr const char* kStandardNames[] = {"CODE", "DATA", "PAGE0"};
+
+// The section names of the standard sections are labels of line 0.
+void defineStandard(Assembler& as, size_t index) {
+    defineDeclaredName(as, makeName(kStandardNames[index]));
+    SymbolRecord* r = as.symbols.labelRecord;
+    if (r == nullptr) return;
+    r->value = Value80();
+    r->flags |= symflag::SectionName;
+    r->section = static_cast<uint8_t>(index);
+}
+
+} // namespace
+
+SectionEntry& SectionTable::current(const Assembler& as) { return entries[as.line.currentSection % kEntries]; }
+
+void enterStandardSections(Assembler& as) {
+    for (size_t i = 0; i < SectionTable::kStandardSections; ++i) {
+        defineStandard(as, i);
+        SectionEntry& e = as.sections.entries[i];
+        e = SectionEntry{};
+        e.name = makeName(kStandardNames[i]);
+        e.directPage = i == 2 ? 1 : 0;
+    }
+}
+
+void reenterStandardSections(Assembler& as) {
+    for (size_t i = 0; i < SectionTable::kStandardSections; ++i) defineStandard(as, i);
+}
+
+void resetStandardSections(Assembler& as) {
+    SectionTable& t = as.sections;
+    for (size_t i = 0; i < SectionTable::kStandardSections; ++i) {
+        SectionEntry& e = t.entries[i];
+        e.origin = e.savedAddress = e.size = Value80();
+        e.segment = e.savedSegment = 0;
+        e.hasCode = 0;
+    }
+    t.count = SectionTable::kStandardSections;
+    t.stack.assign(1, 0);
+}
+
+void storeCurrentSection(Assembler& as) {
+    SectionEntry& e = as.sections.current(as);
+    e.size = as.line.sectionByteCount;
+    e.hasCode = as.line.sectionUsed ? 1 : 0;
+}
+
+} // namespace v6809
+
+#include "directives/Directives.h"
+#include "source/CharClass.h"
+
+namespace v6809 {
+
+namespace {
+
+// The operand word of a new section: PAGE0 makes it a direct-page section.
+bool page0Operand(LineState& line) {
+    skipBlanks(line);
+    std::string word;
+    for (char c = line.cur(); c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0';
+         c = line.cur()) {
+        word.push_back(c);
+        ++line.scanPtr;
+    }
+    return word.size() >= 5 && toUpperChar(word[0]) == 'P' && toUpperChar(word[1]) == 'A' &&
+           toUpperChar(word[2]) == 'G' && toUpperChar(word[3]) == 'E' && word[4] == '0';
+}
+
+void pushSection(SectionTable& t, uint16_t section) {
+    // A full stack forgets its oldest return point.
+    if (t.stack.size() == SectionTable::kStackSlots) t.stack.erase(t.stack.begin());
+    t.stack.push_back(section);
+}
+
+} // namespace
+
+void switchSection(Assembler& as, SymbolRecord& symbol, bool push) {
+    SectionTable& t = as.sections;
+    LineState& line = as.line;
+    size_t index = 0;
+    while (index < t.count && !(t.entries[index].name == symbol.name)) ++index;
+    if (index == t.count) {
+        if (t.count == SectionTable::kMaxSections) {
+            reportError(as, ErrorCode::TooManySections);
+            return;
+        }
+        SectionEntry& e = t.entries[index];
+        e = SectionEntry{};
+        e.name = symbol.name;
+        e.directPage = page0Operand(line) ? 1 : 0;
+        ++t.count;
+    }
+    if (push) pushSection(t, line.currentSection);
+
+    SectionEntry& old = t.current(as);
+    old.savedAddress = line.locationCounter;
+    old.size = line.sectionByteCount;
+    old.savedSegment = line.locationBank;
+    old.hasCode = line.sectionUsed ? 1 : 0;
+
+    SectionEntry& e = t.entries[index];
+    line.currentSection = static_cast<uint16_t>(index);
+    line.locationCounter = e.savedAddress;
+    line.sectionByteCount = e.size;
+    line.locationBank = e.savedSegment;
+    line.sectionUsed = e.hasCode != 0;
+
+    queueSectionRecord(as, line.currentSection);
+    queueLocationRecord(as);
+    symbol.segment = e.segment;
+    symbol.value = e.origin;
+    symbol.flags |= symflag::SectionName;
+    line.currentSectionAttr = e.directPage;
+    // A label on the line becomes another name of the section.
+    SymbolRecord* label = as.symbols.labelRecord;
+    if (as.symbols.labelOnLine && label != nullptr && label != as.symbols.locationSymbol) {
+        label->section = static_cast<uint8_t>(index);
+        label->flags |= symflag::SectionName;
+        label->segment = symbol.segment;
+        label->value = symbol.value;
+    }
+}
+
+namespace dir {
+
+void section(Assembler& as) {
+    if (!as.symbols.labelOnLine || as.symbols.labelRecord == nullptr ||
+        as.symbols.labelRecord == as.symbols.locationSymbol) {
+        reportError(as, ErrorCode::MissingLabel);
+        return;
+    }
+    switchSection(as, *as.symbols.labelRecord, true);
+}
+
+void ends(Assembler& as) {
+    SectionTable& t = as.sections;
+    as.line.flags.listNoAddress = true;
+    if (t.stack.empty()) {
+        reportError(as, ErrorCode::NestedSectionUnbalance);
+        return;
+    }
+    uint16_t index = t.stack.back();
+    t.stack.pop_back();
+    if (!lookupSymbol(as, t.entries[index % SectionTable::kEntries].name, 0)) {
+        as.platform.writeOut("Internal Nested Sections Error\n");
+        ++as.run.errorCount;
+        return;
+    }
+    switchSection(as, *as.symbols.foundRecord, false);
+}
+
+} // namespace dir
+
+} // namespace v6809

@@ -1,0 +1,174 @@
+#include "directives/Directives.h"
+#include "driver/Assembler.h"
+#include "expr/Expr.h"
+#include "object/Relocation.h"
+#include "source/CharClass.h"
+
+#include <string>
+
+namespace v6809 {
+
+namespace {
+
+bool endsName(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ';' || c == '*'; }
+
+// A name of a GLOBAL or EXTERN list, up to the next separator.
+std::string collectName(LineState& line) {
+    skipBlanks(line);
+    std::string name;
+    while (!endsName(line.cur()) && line.cur() != '\0') name.push_back(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]);
+    return name;
+}
+
+bool isPage0(const std::string& word) {
+    return word.size() == 5 && toUpperChar(word[0]) == 'P' && toUpperChar(word[1]) == 'A' &&
+           toUpperChar(word[2]) == 'G' && toUpperChar(word[3]) == 'E' && word[4] == '0';
+}
+
+SymbolRecord* requireLabel(Assembler& as) {
+    if (as.symbols.labelOnLine && as.symbols.labelRecord != nullptr) return as.symbols.labelRecord;
+    reportError(as, ErrorCode::MissingLabel);
+    return nullptr;
+}
+
+// EQU and SET: the label takes the value and the relocation of the expression.
+void assignValue(Assembler& as, bool redefinable) {
+    LineState& line = as.line;
+    line.flags.listValue = true;
+    line.flags.listNoAddress = true;
+    SymbolRecord* label = requireLabel(as);
+    if (label == nullptr) return;
+    as.sections.current(as).used = 1;
+    bool directPageSection = (line.currentSectionAttr & 1) != 0;
+    if (directPageSection) {
+        evalWord(as);
+        if (isRelocatable(as) && as.expr.result.value.byte(1) != as.cpu.currentDirectPage)
+            reportError(as, ErrorCode::NotInDirectPage);
+    } else {
+        evalPlain(as);
+    }
+    rejectExternal(as);
+    const ExprResult& r = as.expr.result;
+    const OperandToken& t = as.expr.slot(1);
+    line.flags.listedValue = r.value;
+    line.flags.listedSegment = r.segment;
+    if (redefinable || as.run.passNumber == 1) {
+        label->segment = r.segment;
+        label->value = r.value;
+    } else if (!(label->value == r.value) || label->segment != r.segment) {
+        reportError(as, ErrorCode::LabelValueChanged);
+    }
+    label->flags |= redefinable ? symflag::Set : symflag::Equ;
+    if (t.relocatable)
+        label->flags |= symflag::Relocatable;
+    else
+        label->flags &= static_cast<uint8_t>(~symflag::Relocatable);
+    if (t.external) label->flags |= redefinable ? symflag::External : (symflag::External | symflag::Relocatable);
+    label->section = static_cast<uint8_t>(t.sectionNumber);
+    if (!redefinable && t.directPage) label->sectionAttr |= 1;
+}
+
+} // namespace
+
+namespace dir {
+
+void equ(Assembler& as) { assignValue(as, false); }
+void set(Assembler& as) { assignValue(as, true); }
+
+void org(Assembler& as) {
+    LineState& line = as.line;
+    evalPlain(as);
+    rejectExternal(as);
+    SectionEntry& entry = as.sections.current(as);
+    const ExprResult& r = as.expr.result;
+    line.locationBank = r.segment;
+    if (!line.sectionUsed) entry.segment = r.segment;
+    if (line.sectionUsed)
+        line.sectionByteCount =
+            Value80::fromWide(line.sectionByteCount.bits + (r.value.bits - line.locationCounter.bits));
+    line.locationCounter = r.value;
+    if (!line.sectionUsed) entry.origin = r.value;
+    queueLocationRecord(as);
+    // The section's name stands for its origin.
+    if (lookupSymbol(as, entry.name, 0)) {
+        as.symbols.foundRecord->segment = entry.segment;
+        as.symbols.foundRecord->value = entry.origin;
+    }
+}
+
+void end(Assembler& as) {
+    LineState& line = as.line;
+    char c = line.cur();
+    if (c != '\n' && c != ';' && c != '*') {
+        evalPlain(as);
+        ObjectWriter::StartAddress& start = as.object.startAddress;
+        start.given = true;
+        start.value = as.expr.result.value;
+        start.segment = as.expr.result.segment;
+        start.relocatable = isRelocatable(as);
+        start.section = static_cast<uint8_t>(as.expr.slot(1).sectionNumber);
+        rejectExternal(as);
+    }
+    as.source.endSeen = true;
+}
+
+void global(Assembler& as) {
+    LineState& line = as.line;
+    line.flags.listNoAddress = true;
+    if (as.run.passNumber == 1) {
+        line.flags.relaxedEndCheck = true;
+        return;
+    }
+    for (;;) {
+        std::string name = collectName(line);
+        char ended = line.cur();
+        if (!lookupSymbol(as, makeName(name), 1)) {
+            reportError(as, ErrorCode::UndefinedSymbol);
+        } else {
+            SymbolRecord& r = *as.symbols.foundRecord;
+            if (r.has(symflag::External)) reportError(as, ErrorCode::IllegalExternalReference);
+            if (!r.has(symflag::Public)) {
+                r.flags |= symflag::Public;
+                ++as.symbols.publicCount;
+            }
+        }
+        skipBlanks(line);
+        if (ended != ',') return;
+        ++line.scanPtr;
+    }
+}
+
+void external(Assembler& as) {
+    LineState& line = as.line;
+    ObjectWriter& w = as.object;
+    for (;;) {
+        std::string name = collectName(line);
+        bool page0 = false;
+        if (isPage0(name)) {
+            page0 = true;
+            name = collectName(line);
+        }
+        defineDeclaredName(as, makeName(name));
+        SymbolRecord* r = as.symbols.labelRecord;
+        if (as.run.passNumber == 1 && as.symbols.labelOnLine && r != nullptr && r != as.symbols.locationSymbol) {
+            r->value = Value80::fromWide(w.externalCount);
+            ++w.externalCount;
+            if (w.externalCount == 65532) {
+                reportError(as, ErrorCode::TooManyExternals);
+                return;
+            }
+            r->flags = symflag::Relocatable | symflag::External;
+            if (page0) r->sectionAttr |= 1;
+            auto bytes = r->serialize();
+            appendBytes(as, bytes.data(), bytes.size());
+            if (as.run.fatalFlag) return;
+        }
+        skipBlanks(line);
+        if (line.cur() != ',') return;
+        ++line.scanPtr;
+    }
+}
+
+} // namespace dir
+
+} // namespace v6809
