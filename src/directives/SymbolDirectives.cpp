@@ -10,6 +10,8 @@ namespace v6809 {
 
 namespace {
 
+constexpr uint16_t kMaxExternals = 65531;
+
 bool endsName(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ';' || c == '*'; }
 
 // A name of a GLOBAL or EXTERN list, up to the next separator.
@@ -150,18 +152,24 @@ void external(Assembler& as) {
         }
         defineDeclaredName(as, makeName(name));
         SymbolRecord* r = as.symbols.labelRecord;
-        if (as.run.passNumber == 1 && as.symbols.labelOnLine && r != nullptr && r != as.symbols.locationSymbol) {
-            r->value = Value80::fromWide(w.externalCount);
-            ++w.externalCount;
-            if (w.externalCount == 65532) {
+        bool declared = as.symbols.labelOnLine && r != nullptr && r != as.symbols.locationSymbol;
+        if (declared && as.run.passNumber == 1) {
+            // The count in the file header must match the records: the 65532nd
+            // name is refused and not counted.
+            if (w.externalCount == kMaxExternals) {
                 reportError(as, ErrorCode::TooManyExternals);
                 return;
             }
+            r->value = Value80::fromWide(w.externalCount++);
             r->flags = symflag::Relocatable | symflag::External;
             if (page0) r->sectionAttr |= 1;
             auto bytes = r->serialize();
             appendBytes(as, bytes.data(), bytes.size());
             if (as.run.fatalFlag) return;
+        } else if (declared && !r->has(symflag::External)) {
+            // Pass 2 counts the refusal of pass 1 as well.
+            reportError(as, ErrorCode::TooManyExternals);
+            return;
         }
         skipBlanks(line);
         if (line.cur() != ',') return;

@@ -137,9 +137,15 @@ inline LineCode assembleLine(const std::string& line, const std::string& prelude
         std::istringstream field(text.size() > 15 ? text.substr(15, 16) : "");
         std::string hex;
         while (field >> hex) code.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+        // Wrapped and continuation lines may stand between the line and its error line.
         std::string next;
-        if (std::getline(out, next) && next.compare(0, 14, "        ***** ") == 0)
-            code.error = next.substr(14, next.size() - 14 - 6);
+        while (std::getline(out, next)) {
+            if (next.compare(0, 14, "        ***** ") == 0) {
+                code.error = next.substr(14, next.size() - 14 - 6);
+                break;
+            }
+            if (next.size() > 5 && next[4] != ' ') break; // the next numbered line
+        }
         break;
     }
     return code;

@@ -1,0 +1,167 @@
+#include "TestSupport.h"
+
+#include "object/ObjectReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace v6809;
+using namespace v6809::test;
+
+namespace {
+
+// Assembles quietly and reads the object file back.
+struct Assembled {
+    Result result;
+    objfile::ObjectFile object;
+    bool readOk = false;
+};
+
+Assembled assembleObject(const std::string& source) {
+    MemoryPlatform p;
+    addFile(p, "prog.asm", source);
+    Assembled a{runWith(std::move(p), {"-q", "prog"}), {}, false};
+    const std::vector<uint8_t>& bytes = a.result.platform.files["prog.obj"];
+    objfile::ReadError error;
+    a.readOk = objfile::readObjectFile(bytes, a.object, error);
+    return a;
+}
+
+std::vector<std::vector<uint8_t>> codeRecords(const objfile::ObjectFile& f) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const objfile::Record& r : f.records)
+        if (r.type == objfile::RecordType::Code) out.push_back(r.code);
+    return out;
+}
+
+} // namespace
+
+TEST(DataDirectives, ALineCarriesAt255Bytes) {
+    std::string fits = " FCC /" + std::string(255, 'x') + "/\n";
+    LineCode ok = assembleLine(fits.substr(0, fits.size() - 1));
+    EXPECT_EQ(ok.error, "");
+    std::string more = " FCC /" + std::string(256, 'x') + "/";
+    LineCode refused = assembleLine(more);
+    EXPECT_EQ(refused.error, "TOO MANY BYTES ON LINE");
+    // The object file stays valid: the line keeps its first 255 bytes in one record.
+    Assembled a = assembleObject(more + "\n NOP\n");
+    ASSERT_TRUE(a.readOk);
+    auto code = codeRecords(a.object);
+    ASSERT_EQ(code.size(), 2u);
+    EXPECT_EQ(code[0].size(), 255u);
+    EXPECT_EQ(code[1], std::vector<uint8_t>{0x12});
+}
+
+TEST(DataDirectives, FilledBlocksBeyond64KAreRefused) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {" BLKW 32767", ""},         {" BLKW 32768", "# TOO LARGE"}, {" BLKL 16383", ""},
+        {" BLKL 16384", "# TOO LARGE"}, {" BLKB 65535", ""},         {" BLKB 0", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(assembleLine(c.line).error, c.error) << c.line;
+    // A refused block reserves nothing.
+    std::string listing = quietListing(" BLKW 40000\n NOP\n");
+    EXPECT_NE(listing.find("    2   0000   12"), std::string::npos) << listing;
+}
+
+TEST(DataDirectives, BlockChunksAndFill) {
+    Assembled a = assembleObject(" BLKB 600,7\n BLKW 2,$123\n BLKL 1,-2\n");
+    ASSERT_TRUE(a.readOk);
+    auto code = codeRecords(a.object);
+    ASSERT_EQ(code.size(), 5u);
+    EXPECT_EQ(code[0], std::vector<uint8_t>(240, 7));
+    EXPECT_EQ(code[1], std::vector<uint8_t>(240, 7));
+    EXPECT_EQ(code[2], std::vector<uint8_t>(120, 7));
+    EXPECT_EQ(code[3], (std::vector<uint8_t>{0x01, 0x23, 0x01, 0x23}));
+    EXPECT_EQ(code[4], (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFE}));
+    EXPECT_EQ(a.object.sections[0].size, Value80::fromWide(600 + 4 + 4));
+}
+
+TEST(DataDirectives, ExternalsWhereAValueMustBeKnown) {
+    const char* lines[] = {" RMB EXT", " BLKB EXT", " ORG EXT", " SETDP EXT", " END EXT"};
+    for (const char* line : lines)
+        EXPECT_EQ(assembleLine(line, " EXTERN EXT").error, "ILLEGAL EXTERNAL REFERENCE") << line;
+    EXPECT_EQ(assembleLine("X EQU EXT+1", " EXTERN EXT").error, "ILLEGAL EXTERNAL REFERENCE");
+}
+
+TEST(SymbolDirectives, MissingLabels) {
+    for (const char* line : {" EQU 1", " SET 1", " SECTION"}) EXPECT_EQ(assembleLine(line).error, "MISSING LABEL") << line;
+}
+
+TEST(SymbolDirectives, PublicSymbols) {
+    Assembled a = assembleObject("A NOP\nB NOP\n GLOBAL A,B\n PUBLIC A\n XDEF NONE\n EXTERN E\n GLOBAL E\n");
+    ASSERT_TRUE(a.readOk);
+    // A named twice counts once; the external is marked public too, with its error.
+    EXPECT_EQ(a.object.publics.size(), 3u);
+    EXPECT_EQ(a.result.status, 1);
+    EXPECT_NE(a.result.out().find("UNDEFINED SYMBOL"), std::string::npos);
+    EXPECT_NE(a.result.out().find("ILLEGAL EXTERNAL REFERENCE"), std::string::npos);
+}
+
+TEST(SymbolDirectives, EquValueThatChangesBetweenPasses) {
+    // FWD is a forward reference: 0 in pass 1, 2 in pass 2.
+    LineCode c = assembleLine("X EQU FWD", "");
+    EXPECT_EQ(c.error, "UNDEFINED SYMBOL");
+    std::string listing = quietListing("X EQU FWD\nFWD NOP\n");
+    EXPECT_EQ(listing.find("LABEL VALUE CHANGED"), std::string::npos); // FWD is at 0 in both passes
+    std::string moved = quietListing(" LDA X\nX EQU FWD\n NOP\nFWD NOP\n");
+    EXPECT_NE(moved.find("LABEL VALUE CHANGED BETWEEN PASSES"), std::string::npos) << moved;
+}
+
+TEST(SymbolDirectives, ExternalNumbersRunOutAt65531) {
+    // Names spread evenly over the 256 hash buckets, 256 in each: the hashed
+    // bytes 0, 1, 3, 5, 7 and 9 fix the bucket, bytes 2 and 4 tell the names apart.
+    std::string source;
+    for (int i = 0; i < 65532; ++i) {
+        int hash = i % 256, k = i / 256;
+        int extra = (hash - 6 * 65) & 0xFF; // what the six hashed letters add above 'A'
+        std::string name(10, 'A');
+        for (size_t pos : {0, 1, 3, 5, 7, 9}) {
+            int add = std::min(extra, pos == 0 ? 25 : 57); // the first character stays a letter
+            name[pos] = static_cast<char>('A' + add);
+            extra -= add;
+        }
+        name[2] = static_cast<char>('A' + k % 26);
+        name[4] = static_cast<char>('A' + k / 26);
+        source += " EXTERN " + name + "\n";
+    }
+    Assembled a = assembleObject(source);
+    ASSERT_TRUE(a.readOk);
+    EXPECT_EQ(a.object.externals.size(), 65531u);
+    EXPECT_NE(a.result.out().find("MAXIMUM EXTERNAL SYMBOL COUNT EXCEEDED"), std::string::npos);
+}
+
+TEST(Sections, DeepNestingForgetsTheOldestReturnPoints) {
+    std::string source = "S1 SECTION\nS2 SECTION\n";
+    for (int i = 0; i < 600; ++i) source += (i % 2 ? " S1\n" : " S2\n");
+    for (int i = 0; i < 505; ++i) source += " ENDS\n";
+    MemoryPlatform p;
+    addFile(p, "prog.asm", source);
+    Result r = runWith(std::move(p), {"-q", "prog"});
+    // 602 pushes into 504 slots: 504 ENDS work, the 505th finds the stack empty.
+    size_t first = r.out().find("NESTED SECTION UNBALANCE");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(r.out().find("NESTED SECTION UNBALANCE", first + 1), std::string::npos);
+}
+
+TEST(Sections, TheSectionCountFitsOneByte) {
+    std::string source;
+    for (int i = 0; i < 252; ++i) source += "S" + std::to_string(i) + " SECTION\n"; // with CODE, DATA, PAGE0: 255
+    Assembled full = assembleObject(source);
+    ASSERT_TRUE(full.readOk);
+    EXPECT_EQ(full.object.sections.size(), 255u);
+    EXPECT_EQ(full.result.status, 0);
+    Assembled over = assembleObject(source + "ONE_MORE SECTION\n");
+    ASSERT_TRUE(over.readOk);
+    EXPECT_EQ(over.object.sections.size(), 255u);
+    EXPECT_NE(over.result.out().find("TOO MANY SECTIONS"), std::string::npos);
+}
+
+TEST(Directives, LookupRules) {
+    EXPECT_EQ(assembleLine(" fcb 1").bytes, std::vector<uint8_t>{1});
+    EXPECT_EQ(assembleLine(" .FCB 2").bytes, std::vector<uint8_t>{2});
+    EXPECT_EQ(assembleLine(" FCBX 1").error, "ILLEGAL MNEMONIC");
+    EXPECT_EQ(assembleLine(" 1FCB 1").error, "ILLEGAL MNEMONIC");
+}
