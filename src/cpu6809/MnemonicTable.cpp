@@ -1,5 +1,6 @@
 #include "cpu6809/Cpu.h"
 #include "driver/Assembler.h"
+#include "source/LetterGroups.h"
 
 #include <array>
 #include <string_view>
@@ -172,62 +173,21 @@ constexpr std::array<ClassHandler, static_cast<size_t>(IC::Count)> kClassHandler
     cls::registerPair,  cls::loadEffective,      cls::sequence6800,
 };
 
-// The start of each letter's group, computed from the table: group k begins
-// after the k-th terminator.
-template <size_t N> constexpr std::array<int, 26> letterIndex(const std::array<MnemonicEntry, N>& table) {
-    std::array<int, 26> index{};
-    size_t group = 0;
-    index[0] = 0;
-    for (size_t i = 0; i + 1 < N && group + 1 < 26; ++i)
-        if (table[i].name.empty()) index[++group] = static_cast<int>(i + 1);
-    return index;
-}
+static_assert(lettersGrouped(kThreeLetter, 26, 3, 3), "3-letter table: a closed group per letter, names unique");
+static_assert(lettersGrouped(kFourLetter, 26, 4, 4), "4-letter table: a closed group per letter, names unique");
+static_assert(lettersGrouped(kFiveLetter, 1, 5, 5), "the 5-letter table holds one closed group");
 
-template <size_t N> constexpr bool groupsWellFormed(const std::array<MnemonicEntry, N>& table, size_t length, int groups) {
-    int closed = 0;
-    char letter = 0;
-    for (size_t i = 0; i < N; ++i) {
-        if (table[i].name.empty()) {
-            ++closed;
-            letter = 0;
-            continue;
-        }
-        if (table[i].name.size() != length) return false;
-        if (letter != 0 && table[i].name[0] != letter) return false;
-        letter = table[i].name[0];
-        if (letter != 'A' + closed && groups == 26) return false;
-        for (size_t k = 0; k < i; ++k)
-            if (table[k].name == table[i].name) return false;
-    }
-    return closed == groups && table[N - 1].name.empty();
-}
-
-template <size_t N> constexpr size_t countNames(const std::array<MnemonicEntry, N>& table) {
+constexpr size_t countNames(auto const& table) {
     size_t n = 0;
     for (const MnemonicEntry& e : table) n += !e.name.empty();
     return n;
 }
-
-static_assert(groupsWellFormed(kThreeLetter, 3, 26), "3-letter groups: one closed group per letter, names unique");
-static_assert(groupsWellFormed(kFourLetter, 4, 26), "4-letter groups: one closed group per letter, names unique");
-static_assert(groupsWellFormed(kFiveLetter, 5, 1), "the 5-letter table holds one closed group");
 static_assert(countNames(kThreeLetter) + countNames(kFourLetter) + countNames(kFiveLetter) == 166,
               "the instruction set has 166 mnemonics");
 
-constexpr auto kThreeIndex = letterIndex(kThreeLetter);
-constexpr auto kFourIndex = letterIndex(kFourLetter);
-constexpr std::array<int, 26> kFiveIndex = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-template <size_t N>
-const MnemonicEntry* search(const std::array<MnemonicEntry, N>& table, const std::array<int, 26>& index,
-                            std::string_view word) {
-    int start = index[static_cast<size_t>(word[0] - 'A')];
-    if (start < 0) return nullptr;
-    for (size_t i = static_cast<size_t>(start); i < N && !table[i].name.empty(); ++i)
-        if (table[i].name == word) return &table[i];
-    return nullptr;
-}
+constexpr auto kThreeIndex = letterIndex<26>(kThreeLetter);
+constexpr auto kFourIndex = letterIndex<26>(kFourLetter);
+constexpr auto kFiveIndex = letterIndex<1>(kFiveLetter); // a group for A alone
 
 } // namespace
 
@@ -241,9 +201,9 @@ bool lookupMnemonic(Assembler& as) {
     if (word[0] < 'A' || word[0] > 'Z') return false;
     const MnemonicEntry* e = nullptr;
     switch (length) {
-    case 3: e = search(kThreeLetter, kThreeIndex, word); break;
-    case 4: e = search(kFourLetter, kFourIndex, word); break;
-    case 5: e = search(kFiveLetter, kFiveIndex, word); break;
+    case 3: e = findInGroup(kThreeLetter, kThreeIndex, word); break;
+    case 4: e = findInGroup(kFourLetter, kFourIndex, word); break;
+    case 5: e = findInGroup(kFiveLetter, kFiveIndex, word); break;
     default: return false;
     }
     if (e == nullptr) return false;

@@ -1,5 +1,6 @@
 #include "cpu6809/Cpu.h"
 #include "driver/Assembler.h"
+#include "source/LetterGroups.h"
 
 #include <array>
 #include <string_view>
@@ -33,28 +34,8 @@ constexpr auto kRegisters = std::to_array<RegisterEntry>({
     {"Y", reg::Y}, end(),
 });
 
-constexpr std::array<int, 25> registerIndex() {
-    std::array<int, 25> index{};
-    size_t group = 0;
-    for (size_t i = 0; i + 1 < kRegisters.size() && group + 1 < index.size(); ++i)
-        if (kRegisters[i].name.empty()) index[++group] = static_cast<int>(i + 1);
-    return index;
-}
-
-constexpr bool registerGroupsWellFormed() {
-    int closed = 0;
-    for (const RegisterEntry& e : kRegisters) {
-        if (e.name.empty()) {
-            ++closed;
-        } else if (e.name[0] != 'A' + closed || e.name.size() > 3) {
-            return false;
-        }
-    }
-    return closed == 25;
-}
-static_assert(registerGroupsWellFormed(), "one closed group per letter A to Y");
-
-constexpr auto kRegisterIndex = registerIndex();
+static_assert(lettersGrouped(kRegisters, 25, 1, 3), "one closed group per letter A to Y");
+constexpr auto kRegisterIndex = letterIndex<25>(kRegisters);
 
 bool isRegisterDelimiter(char c) {
     return c == '\t' || c == '\n' || c == ' ' || c == ',' || c == '+' || c == '-' || c == ';' || c == ']';
@@ -77,16 +58,14 @@ bool lookupRegister(Assembler& as) {
         name[n++] = static_cast<char>(line.cur() & ~0x20);
         ++line.scanPtr;
     }
-    std::string_view word(name, static_cast<size_t>(n));
-    for (size_t i = static_cast<size_t>(kRegisterIndex[static_cast<size_t>(first - 'A')]);
-         !kRegisters[i].name.empty(); ++i) {
-        if (kRegisters[i].name == word) {
-            as.cpu.registerCode = kRegisters[i].registerCode;
-            return true;
-        }
+    // All three positions count, so C does not match CC.
+    const RegisterEntry* r = findInGroup(kRegisters, kRegisterIndex, std::string_view(name, static_cast<size_t>(n)));
+    if (r == nullptr) {
+        line.scanPtr = start;
+        return false;
     }
-    line.scanPtr = start;
-    return false;
+    as.cpu.registerCode = r->registerCode;
+    return true;
 }
 
 } // namespace v6809

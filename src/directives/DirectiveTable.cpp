@@ -3,6 +3,7 @@
 #include "cpu6809/Cpu.h"
 #include "directives/Directives.h"
 #include "driver/Assembler.h"
+#include "source/LetterGroups.h"
 
 #include <array>
 #include <string_view>
@@ -89,31 +90,8 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     end(), // Z
 });
 
-constexpr bool directivesWellFormed() {
-    int closed = 0;
-    for (size_t i = 0; i < kDirectives.size(); ++i) {
-        const DirectiveEntry& e = kDirectives[i];
-        if (e.name.empty()) {
-            ++closed;
-            continue;
-        }
-        if (e.name[0] != 'A' + closed || e.name.size() > 8 || e.handler == nullptr) return false;
-        for (size_t k = 0; k < i; ++k)
-            if (kDirectives[k].name == e.name) return false;
-    }
-    return closed == 26;
-}
-static_assert(directivesWellFormed(), "one closed group per letter, names unique and at most 8 characters");
-
-constexpr std::array<int, 26> directiveIndex() {
-    std::array<int, 26> index{};
-    size_t group = 0;
-    for (size_t i = 0; i + 1 < kDirectives.size() && group + 1 < index.size(); ++i)
-        if (kDirectives[i].name.empty()) index[++group] = static_cast<int>(i + 1);
-    return index;
-}
-
-constexpr auto kDirectiveIndex = directiveIndex();
+static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
+constexpr auto kDirectiveIndex = letterIndex<26>(kDirectives);
 
 std::string_view operationName(const Assembler& as) {
     const char* work = as.line.symbolWork.data();
@@ -127,17 +105,11 @@ std::string_view operationName(const Assembler& as) {
 } // namespace
 
 bool lookupDirective(Assembler& as) {
-    std::string_view name = operationName(as);
-    if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
-    for (size_t i = static_cast<size_t>(kDirectiveIndex[static_cast<size_t>(name[0] - 'A')]);
-         !kDirectives[i].name.empty(); ++i) {
-        const DirectiveEntry& e = kDirectives[i];
-        if (e.name != name) continue;
-        if (!(as.cond.skipping() && e.skippable)) e.handler(as);
-        as.line.flags.relaxedEndCheck = true;
-        return true;
-    }
-    return false;
+    const DirectiveEntry* e = findInGroup(kDirectives, kDirectiveIndex, operationName(as));
+    if (e == nullptr) return false;
+    if (!(as.cond.skipping() && e->skippable)) e->handler(as);
+    as.line.flags.relaxedEndCheck = true;
+    return true;
 }
 
 bool switchToNamedSection(Assembler& as) {
