@@ -1,0 +1,4 @@
+ EXTERN EX
+ NOP
+ BNE EX
+ END

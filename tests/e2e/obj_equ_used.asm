@@ -1,0 +1,4 @@
+ DATA
+VAL EQU 5
+ CODE
+ END

@@ -1,0 +1,4 @@
+ EXTERN EX
+ LDA #<(EX+$1234)
+ LDA #>(EX+$1234)
+ END

@@ -1,0 +1,4 @@
+ NOP
+LAB NOP
+ FCB 1,2,LAB
+ END

@@ -1,0 +1,4 @@
+ NOP
+LAB NOP
+ LONG LAB
+ END

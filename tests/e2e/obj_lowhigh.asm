@@ -1,0 +1,7 @@
+ DATA
+ RMB $134
+LAB NOP
+ CODE
+ LDA #<LAB
+ LDA #>LAB
+ END

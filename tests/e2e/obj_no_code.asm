@@ -1,0 +1,4 @@
+* a comment line
+VAL EQU 5
+ LDA #VAL
+ END

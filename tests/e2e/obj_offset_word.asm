@@ -1,0 +1,4 @@
+ NOP
+LAB NOP
+ LDA LAB,X
+ END

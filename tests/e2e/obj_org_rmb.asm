@@ -1,0 +1,5 @@
+ ORG $1000
+ RMB 2
+ RMB 3
+ LDA #1
+ END

@@ -1,0 +1,7 @@
+ PAGE0
+ RMB $12
+ZP RMB 1
+ CODE
+ LDA ZP
+ LDA #ZP
+ END

@@ -1,0 +1,7 @@
+ DATA
+ NOP
+ CODE
+ NOP
+ DATA
+ NOP
+ END

@@ -1,0 +1,5 @@
+ NOP
+BSS SECTION
+ RMB 4
+ ENDS
+ END

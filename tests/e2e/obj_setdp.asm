@@ -1,0 +1,3 @@
+ SETDP $10
+ LDA #1
+ END

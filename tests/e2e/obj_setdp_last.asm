@@ -1,0 +1,5 @@
+ SETDP $10
+ LDA #1
+ SETDP $2000
+ LDA #2
+ END
