@@ -302,3 +302,13 @@ TEST(Driver, ShortWriteToTheListingFileIsADiskFailure) {
     EXPECT_NE(r.out().find("\nSystem Error.  Disk May Be Full\n\n"), std::string::npos);
     EXPECT_EQ(r.out().find("Lines Assembled"), std::string::npos);
 }
+
+TEST(Driver, ShortWriteToTheObjectFileIsADiskFailure) {
+    std::string source;
+    for (int i = 0; i < 100; ++i) source += " FCC /" + std::string(200, 'o') + "/\n";
+    MemoryPlatform p = withSource("prog.asm", source);
+    p.writeBudget["prog.obj"] = 5000;
+    Result r = runWith(std::move(p), {"-q", "prog"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out(), "\nSystem Error.  Disk May Be Full\n\n");
+}
