@@ -1,0 +1,2 @@
+ ASCII A;B C|
+ FCB 1

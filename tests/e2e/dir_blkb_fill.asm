@@ -1,0 +1,2 @@
+ BLKB 3,$FF
+ FCB 1

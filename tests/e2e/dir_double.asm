@@ -1,0 +1,2 @@
+ DOUBLE 1.0
+ FCB 1

@@ -1,0 +1,4 @@
+ FCB 1
+ END
+ FCB 2
+ BOGUS

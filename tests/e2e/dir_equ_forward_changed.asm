@@ -1,0 +1,3 @@
+X EQU Y
+Y EQU 5
+ FCB X

@@ -1,0 +1,3 @@
+X EQU 5
+X EQU 6
+ FCB X

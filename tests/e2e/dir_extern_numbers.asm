@@ -1,0 +1,2 @@
+ EXTERN A,PAGE0 B,C
+ JMP C

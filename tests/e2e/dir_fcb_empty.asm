@@ -1,0 +1,3 @@
+ FCB
+ FCB ;note
+ FCB 1

@@ -1,0 +1,2 @@
+ EXTERN E1
+ FCB E1

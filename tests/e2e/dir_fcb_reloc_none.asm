@@ -1,0 +1,2 @@
+LBL FCB 1
+ FCB 2,LBL

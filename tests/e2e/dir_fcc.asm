@@ -1,0 +1,2 @@
+ FCC /HELLO/
+ FCB 1

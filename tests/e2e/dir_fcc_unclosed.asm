@@ -1,0 +1,2 @@
+ FCC /AB
+ FCB 1

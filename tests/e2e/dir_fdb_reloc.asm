@@ -1,0 +1,2 @@
+LBL FCB 1
+ FDB LBL

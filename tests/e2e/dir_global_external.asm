@@ -1,0 +1,2 @@
+ EXTERN E1
+ GLOBAL E1

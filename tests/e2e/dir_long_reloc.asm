@@ -1,0 +1,2 @@
+LBL FCB 1
+ LONG LBL

@@ -1,0 +1,3 @@
+ EXTERN E1
+ ORG E1
+ FCB 1

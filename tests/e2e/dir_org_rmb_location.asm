@@ -1,0 +1,4 @@
+ ORG $100
+ RMB 2
+ RMB 3
+ FCB 1

@@ -1,0 +1,2 @@
+ ORG $1000
+ FDB CODE

@@ -1,0 +1,4 @@
+ RMB 10
+ FCB 1
+ RMB -2
+ FCB 2

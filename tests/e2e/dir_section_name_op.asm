@@ -1,0 +1,8 @@
+S1 SECTION
+ FCB 1
+ ENDS
+ FCB 2
+ S1
+ FCB 3
+ ENDS
+ FCB 4

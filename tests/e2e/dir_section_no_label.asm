@@ -1,0 +1,2 @@
+ SECTION
+ FCB 1

@@ -1,0 +1,4 @@
+Y SET 5
+ FCB Y
+Y SET 6
+ FCB Y

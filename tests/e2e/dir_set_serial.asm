@@ -1,0 +1,4 @@
+Y SET 1
+Y SET 2
+Z FCB 0
+ GLOBAL Z
