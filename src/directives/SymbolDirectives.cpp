@@ -36,10 +36,10 @@ SymbolRecord* requireLabel(Assembler& as) {
 // EQU and SET: the label takes the value and the relocation of the expression.
 void assignValue(Assembler& as, bool redefinable) {
     LineState& line = as.line;
+    SymbolRecord* label = requireLabel(as);
+    if (label == nullptr) return; // the directive is ignored, and listed as any line
     line.flags.listValue = true;
     line.flags.listNoAddress = true;
-    SymbolRecord* label = requireLabel(as);
-    if (label == nullptr) return;
     as.sections.current(as).used = 1;
     bool directPageSection = (line.currentSectionAttr & 1) != 0;
     if (directPageSection) {
