@@ -4,7 +4,7 @@ BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-sanitize clean
+.PHONY: all build run test test-plain test-sanitize fuzz clean
 
 all: build
 
@@ -25,5 +25,13 @@ test-sanitize:
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj
+	cp tests/e2e/*.asm examples/*.asm build-fuzz/corpus-asm/
+	./build-fuzz/assembler_fuzz -max_total_time=60 -max_len=4096 build-fuzz/corpus-asm
+	./build-fuzz/object_reader_fuzz -max_total_time=60 build-fuzz/corpus-obj
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz
