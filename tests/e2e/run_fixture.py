@@ -8,6 +8,8 @@ A fixture NAME.asm comes with:
   NAME.stdin  standard input (default: empty)
   NAME.exit   expected exit status (default: 0)
   NAME.files/ further files copied beside the source (include files)
+A fixture may be a link to a program under examples/; one without NAME.lst and
+NAME.dump only has to assemble with the expected exit status.
 A failing fixture prints a unified diff of expected against actual.
 """
 import argparse

@@ -94,3 +94,38 @@ TEST(Cpu6809, DirectPageFollowsSetdp) {
     env.line("$0012");
     EXPECT_EQ(parseOperand(env.as, 8), AddressingMode::Extended);
 }
+
+TEST(Cpu6809, CasesThatNeedDeclarations) {
+    struct Case {
+        const char* prelude;
+        const char* line;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        // A short branch cannot reach an external: it takes the long form.
+        {" EXTERN EXT", " BNE EXT", {0x10, 0x26, 0x00, 0x00}, ""},
+        {" EXTERN EXT", " BRA EXT", {0x16, 0x00, 0x00}, ""},
+        {" EXTERN EXT", " BSR EXT", {0x17, 0x00, 0x00}, ""},
+        {" EXTERN EXT", " LBEQ EXT", {0x10, 0x27, 0x00, 0x00}, ""},
+        // T is relocatable and lies 127 and 128 bytes after the end of the 3-byte instruction at 0.
+        {"T EQU *+130", " LEAX T,PCR", {0x30, 0x8C, 0x7F}, ""},
+        {"T EQU *+131", " LEAX T,PCR", {0x30, 0x8D, 0x00, 0x7F}, ""},
+        // An external never gets a short offset, unless declared PAGE0 and not PC-relative.
+        {" EXTERN EXT", " LDA EXT,X", {0xA6, 0x89, 0x00, 0x00}, ""},
+        {" EXTERN PAGE0 EXT", " LDA EXT,X", {0xA6, 0x88, 0x00}, ""},
+        {" EXTERN PAGE0 EXT", " LDA EXT,PCR", {0xA6, 0x8D, 0x00, 0x00}, ""},
+        {" EXTERN PAGE0 EXT", " LDA EXT", {0x96, 0x00}, ""},
+        // Branches stay in their section.
+        {" DATA\nX NOP\n CODE", " BRA X", {0x20, 0xFE}, "BRANCHES MUST BE WITHIN CURRENT SECTION"},
+        {" DATA\nX NOP\n CODE", " LBRA X", {0x16, 0xFF, 0xFD}, "BRANCHES MUST BE WITHIN CURRENT SECTION"},
+        {" SETDP $12", " LDA $1234", {0x96, 0x34}, ""},
+        {" SETDP $12", " LDA <$34", {0x96, 0x34}, "ADDRESS NOT IN CURRENT DIRECT PAGE.  USE THE SETDP DIRECTIVE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prelude) + " / " + c.line);
+        LineCode r = assembleLine(c.line, c.prelude);
+        EXPECT_EQ(r.bytes, c.bytes);
+        EXPECT_EQ(r.error, c.error);
+    }
+}
