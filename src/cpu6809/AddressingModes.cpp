@@ -112,6 +112,23 @@ char scanAhead(const LineState& line, std::string_view stops) {
     }
 }
 
+// The offset of n,R or [n,R] from `start`, then the comma and the register
+// again; false when the operand stops short (and is reported).
+bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indirect) {
+    as.line.scanPtr = start;
+    if (registerCode == reg::PC)
+        evaluatePcrOffset(as);
+    else
+        evalWord(as);
+    offsetPostbyte(as, registerCode, indirect);
+    if (!comma(as)) return false;
+    if (!lookupRegister(as)) {
+        reportError(as, ErrorCode::SyntaxError);
+        return false;
+    }
+    return true;
+}
+
 // n,R and n,PCR; the scan is on the expression, a comma ahead.
 AddressingMode expressionIndexed(Assembler& as) {
     LineState& line = as.line;
@@ -144,18 +161,8 @@ AddressingMode expressionIndexed(Assembler& as) {
         operandValue(as) = Value80();
         return AddressingMode::Indexed;
     }
-    line.scanPtr = start;
-    if (r == reg::PC)
-        evaluatePcrOffset(as);
-    else
-        evalWord(as);
-    offsetPostbyte(as, r, false);
-    if (!comma(as)) return AddressingMode::Indexed;
-    if (!lookupRegister(as)) {
-        reportError(as, ErrorCode::SyntaxError);
-        return AddressingMode::Indexed;
-    }
-    if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
+    if (offsetAndRegister(as, start, r, false) && !endsOperand(line.cur()))
+        reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
 
@@ -222,19 +229,8 @@ AddressingMode indirect(Assembler& as) {
         post = 0x99;
         return AddressingMode::Indexed;
     }
-    uint8_t r = as.cpu.registerCode;
-    line.scanPtr = start;
-    if (r == reg::PC)
-        evaluatePcrOffset(as);
-    else
-        evalWord(as);
-    offsetPostbyte(as, r, true);
-    if (!comma(as)) return AddressingMode::Indexed;
-    if (!lookupRegister(as)) {
-        reportError(as, ErrorCode::SyntaxError);
+    if (!offsetAndRegister(as, start, as.cpu.registerCode, true) || !closingBracket(as))
         return AddressingMode::Indexed;
-    }
-    if (!closingBracket(as)) return AddressingMode::Indexed;
     if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
