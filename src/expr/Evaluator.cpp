@@ -91,6 +91,7 @@ struct Evaluation {
     bool operandExpected = true;
     bool stringTerm = false; // the last term was a quoted string
     int terms = 0;
+    Value80 lastTerm; // what the last term gave, even when it failed
 
     explicit Evaluation(Assembler& a) : as(a), line(a.line) { ops[opCount++] = {kSentinel, kSentinel}; }
 
@@ -209,7 +210,9 @@ struct Evaluation {
             while (!endsPlainToken(line.scanPtr));
         }
         Value80 value;
-        if (!scanTerm(as, token, value)) return false;
+        bool ok = scanTerm(as, token, value);
+        lastTerm = value;
+        if (!ok) return false;
         ++as.expr.termCounter;
         ++terms;
         if (!values.push(value)) return syntaxError();
@@ -326,7 +329,9 @@ bool evaluate(Assembler& as) {
         e.result.negative = e.result.value.negative();
         e.plainString = ev.terms == 1 && ev.stringTerm && !e.result.hadOperator;
     } else {
-        e.result.value = Value80();
+        // A failed expression leaves the value of its last term, as the number
+        // a term scanner had built; the operand then keeps the form pass 1 chose.
+        e.result.value = ev.lastTerm;
     }
     return ok;
 }

@@ -173,12 +173,12 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
             }
             OperandToken& t = as.expr.current();
             bool forward = t.forward;
+            value = number; // also when the term fails, so that the operand keeps its pass-1 size
             if (lookupSymbol(as, name, as.expr.operandIndex)) {
                 reportError(as, ErrorCode::HexAndSymbolIdentical);
                 return false;
             }
             t.forward = forward;
-            value = number;
             return true;
         }
         if (!silent) return false;

@@ -129,3 +129,14 @@ TEST(Cpu6809, CasesThatNeedDeclarations) {
         EXPECT_EQ(r.error, c.error);
     }
 }
+
+TEST(Cpu6809, AHexLookingLabelKeepsItsSizeInPassTwo) {
+    // Pass 1 reads FFH as 255; pass 2 sees the label as well and fails the term,
+    // but the line keeps the form pass 1 chose, so no later label moves.
+    std::string listing = quietListing("FFH NOP\n LDA FFH,X\n LDA FFH\nAFTER NOP\n");
+    EXPECT_EQ(listing, "    1   0000   12               FFH NOP\n"
+                       "    2   0001   A6 89 00 FF       LDA FFH,X\n" +
+                           errorLine("HEX # AND SYMBOL ARE IDENTICAL") +
+                           "    3   0005   96 FF             LDA FFH\n" +
+                           errorLine("HEX # AND SYMBOL ARE IDENTICAL") + "    4   0007   12               AFTER NOP\n");
+}
