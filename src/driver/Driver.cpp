@@ -2,9 +2,9 @@
 
 #include "driver/Assembler.h"
 #include "driver/CommandLine.h"
+#include "source/CharClass.h"
 #include "source/LineLoop.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -25,11 +25,10 @@ void captureDateStamp(Assembler& as) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     DateTime t = as.platform.now();
-    char text[40];
-    std::snprintf(text, sizeof text, "%s %s %2d %04d %02d:%02d", kDays[(t.weekday % 7 + 7) % 7],
-                  kMonths[((t.month - 1) % 12 + 12) % 12], t.day % 100, t.year % 10000, t.hour % 100,
-                  t.minute % 100);
-    as.run.dateStamp = text;
+    auto field = [](int v, int modulus) { return static_cast<unsigned>((v % modulus + modulus) % modulus); };
+    as.run.dateStamp = std::string(kDays[field(t.weekday, 7)]) + " " + kMonths[field(t.month - 1, 12)] + " " +
+                       decimal(field(t.day, 100), 2) + " " + decimal(field(t.year, 10000), 4, '0') + " " +
+                       decimal(field(t.hour, 100), 2, '0') + ":" + decimal(field(t.minute, 100), 2, '0');
 }
 
 void startFirstPass(Assembler& as) {
@@ -72,11 +71,8 @@ void emitSummary(Assembler& as) {
     d |= as.run.chosenDestinations & dest::Printer;
     if (as.settings.quietMode) d &= static_cast<uint8_t>(~dest::Terminal);
     as.settings.listingDestinations = d;
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "\n\n\n           Lines Assembled :  %u             Assembly Errors :  %u\n\n\n\f",
-                  static_cast<unsigned>(as.run.lineCount), static_cast<unsigned>(as.run.errorCount));
-    std::string summary = text;
+    std::string summary = "\n\n\n           Lines Assembled :  " + decimal(as.run.lineCount) +
+                          "             Assembly Errors :  " + decimal(as.run.errorCount) + "\n\n\n\f";
     if ((d & dest::PrinterOrDisk) && as.listing.pageNumber % 2 == 0) summary += '\f';
     emitListingLine(as, summary);
 }

@@ -4,7 +4,6 @@
 #include "listing/OperatorConsole.h"
 #include "source/CharClass.h"
 
-#include <cstdio>
 
 namespace v6809 {
 
@@ -20,9 +19,7 @@ void ListingWriter::startPass() {
 }
 
 void formatLineNumber(Assembler& as) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%5u   ", static_cast<unsigned>(as.run.lineCount));
-    as.listing.listingLine += text;
+    as.listing.listingLine += decimal(as.run.lineCount, 5) + "   ";
 }
 
 void formatAddress(Assembler& as) {
@@ -176,9 +173,7 @@ void pageStep(Assembler& as) {
     std::string dateLine = "  " + as.run.dateStamp;
     int wanted = static_cast<int>(w.lineWidth) - 11;
     if (static_cast<int>(dateLine.size()) < wanted) dateLine.append(static_cast<size_t>(wanted) - dateLine.size(), ' ');
-    char page[32];
-    std::snprintf(page, sizeof page, "Page %4u", static_cast<unsigned>(w.pageNumber));
-    heading += dateLine + page + "\n\n" + w.titleLine + "\n" + w.subtitleLine + "\n\n";
+    heading += dateLine + "Page " + decimal(w.pageNumber, 4) + "\n\n" + w.titleLine + "\n" + w.subtitleLine + "\n\n";
     w.lineCountOnPage = static_cast<uint16_t>(w.lineCountOnPage + 5);
     ++w.pageNumber;
     emitListingLine(as, heading);

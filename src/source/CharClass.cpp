@@ -22,6 +22,12 @@ void appendHexByte(std::string& out, unsigned b) {
     out.push_back(hexDigit(b & 0xF));
 }
 
+std::string decimal(unsigned value, size_t width, char fill) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), fill);
+    return digits;
+}
+
 namespace {
 bool sameQuotes(char a, char b) { return a == b && (a == '"' || a == '\''); }
 } // namespace

@@ -20,6 +20,8 @@ void skipBlanks(LineState& line);
 void toUpperLine(std::string& text);
 void clearSymbolWork(LineState& line);
 void appendHexByte(std::string& out, unsigned b);
+// A decimal number right-aligned in `width` columns, padded with `fill`.
+std::string decimal(unsigned value, size_t width = 0, char fill = ' ');
 
 // False for the character of a one-character quoted constant at or just
 // behind the scan position, such as the blank of ' '.
