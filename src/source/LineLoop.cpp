@@ -26,14 +26,13 @@ void resetLineState(Assembler& as) {
 
 void accountPreviousLine(Assembler& as) {
     LineState& line = as.line;
-    if (as.run.passNumber == 1) {
-        if (line.codeCount != 0) {
-            line.sectionUsed = true;
-            addToValue(line.sectionByteCount, line.codeCount);
-        }
-    } else {
+    // Code marks its section used in both passes: a later ORG then moves the
+    // location and leaves the section's origin alone in pass 2 as well.
+    if (line.codeCount != 0) line.sectionUsed = true;
+    if (as.run.passNumber == 1)
+        addToValue(line.sectionByteCount, line.codeCount);
+    else
         writeLineRecords(as);
-    }
 }
 
 bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }

@@ -165,3 +165,13 @@ TEST(Directives, LookupRules) {
     EXPECT_EQ(assembleLine(" FCBX 1").error, "ILLEGAL MNEMONIC");
     EXPECT_EQ(assembleLine(" 1FCB 1").error, "ILLEGAL MNEMONIC");
 }
+
+TEST(SymbolDirectives, OrgAfterCodeKeepsTheOriginInBothPasses) {
+    // The section's name keeps its origin $1000; the later ORG only moves the location.
+    EXPECT_EQ(assembleLine(" FDB CODE", " ORG $1000\n NOP\n FCB 1,2,3\n ORG $2000").bytes,
+              (std::vector<uint8_t>{0x10, 0x00}));
+    // With the origin lost in pass 2, LDA CODE would shrink to the direct form there.
+    std::string listing = quietListing(" ORG $1000\n FCB 1,2\n ORG $0010\n LDA CODE\nAFTER NOP\n");
+    EXPECT_NE(listing.find("B6 10 00          LDA CODE"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("*****"), std::string::npos) << listing;
+}
