@@ -11,14 +11,11 @@ constexpr size_t kReplyLimit = 118; // a reply field holds 120 bytes with its li
 
 void say(Assembler& as, std::string_view text) { as.platform.writeOut(text); }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The name without the extension of its last component.
+// The name without the extension of its last component: up to the first
+// period behind the last "/", as setExtension sees extensions.
 std::string stem(const std::string& name) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (isSeparator(name[i])) start = i + 1;
-    size_t period = name.find('.', start);
+    size_t slash = name.rfind('/');
+    size_t period = name.find('.', slash == std::string::npos ? 0 : slash + 1);
     return name.substr(0, period);
 }
 
@@ -128,6 +125,11 @@ SetupResult fromCommandLine(Assembler& as, const std::vector<std::string>& args,
         s.objectName = stem(s.inputName);
         setExtension(s.objectName, "obj");
         if (!fitsNameField(as, s.objectName, "Filename")) return SetupResult::Stop;
+        // A source named like its object file (prog.obj) must not be overwritten.
+        if (s.objectName == s.inputName) {
+            say(as, "Input and Output Filenames are Indentical\n");
+            return SetupResult::Stop;
+        }
         as.object.handle = as.platform.create(s.objectName);
         if (as.object.handle == Platform::kNoFile) {
             say(as, "Can't Create Object File \n");
@@ -306,10 +308,14 @@ std::string makeListingName(const std::string& objectName, const std::string* di
     std::string name = *directory;
     for (char& c : name)
         if (c == '\\') c = '/';
+    // An empty directory means the current one, not the root.
     if (!name.empty() && name.back() != '/') name += '/';
-    std::string base = stem(objectName);
-    size_t start = base.find_last_of("/\\");
-    return name + (start == std::string::npos ? base : base.substr(start + 1));
+    // The base: in the last path component, behind the last backslash or drive
+    // colon that stands before its first period, up to that period.
+    std::string last = objectName.substr(objectName.rfind('/') == std::string::npos ? 0 : objectName.rfind('/') + 1);
+    std::string head = last.substr(0, last.find('.'));
+    size_t start = head.find_last_of("\\:");
+    return name + (start == std::string::npos ? head : head.substr(start + 1));
 }
 
 SetupResult parseCommandLine(Assembler& as) {

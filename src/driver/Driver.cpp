@@ -124,6 +124,12 @@ void runAssembly(Assembler& as) {
     s.listingName = makeListingName(s.objectName, s.listingDirectoryGiven ? &s.listingDirectory : nullptr);
     setExtension(s.listingName, "lst");
     if (s.listingDestinations & dest::Disk) {
+        // The listing must not replace the source or the object file.
+        if (s.listingName == s.inputName || s.listingName == s.objectName) {
+            as.platform.writeOut("Listing Filename is the Same as Input or Output Filename\n");
+            as.run.errorCount = 1;
+            return;
+        }
         as.listing.file = as.platform.create(s.listingName);
         if (as.listing.file == Platform::kNoFile) {
             as.platform.writeOut("Can't Create Disk Listing File\n");

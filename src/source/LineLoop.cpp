@@ -17,6 +17,7 @@ enum class Next { Operation, EndCheck, Listing };
 // The start of every line: nothing of the previous line may leak into it.
 void resetLineState(Assembler& as) {
     as.line.resetLine();
+    as.source.lineCut = false;
     as.object.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();

@@ -10,12 +10,15 @@ namespace {
 // when the file has no more data; the characters taken so far stay in the buffer.
 bool takeLine(Assembler& as, SourceFile& f, int& d) {
     LineState& line = as.line;
+    // A CR that no longer fits the buffer is kept aside: before the LF it is the
+    // line end, anything else after it means the line was too long.
+    bool crAside = false;
     for (;;) {
         uint8_t c = f.block[f.next] & 0x7F;
         if (c == 0x0A) {
             ++f.next;
             // Both LF and CR LF end a line; only a CR right before the LF is dropped.
-            if (d > 0 && line.lineBuffer[static_cast<size_t>(d - 1)] == '\r') --d;
+            if (!crAside && !as.source.lineCut && d > 0 && line.lineBuffer[static_cast<size_t>(d - 1)] == '\r') --d;
             line.lineBuffer[static_cast<size_t>(d)] = '\n';
             return true;
         }
@@ -26,9 +29,13 @@ bool takeLine(Assembler& as, SourceFile& f, int& d) {
             f.next = 0;
             continue;
         }
+        if (crAside) as.source.lineCut = true;
+        crAside = false;
         // A line longer than the buffer keeps what fits; the rest is skipped.
         if (d < LineState::kLineSize - 1)
             line.lineBuffer[static_cast<size_t>(d++)] = static_cast<char>(c);
+        else if (c == '\r' && !as.source.lineCut)
+            crAside = true;
         else
             as.source.lineCut = true;
         ++f.next;
@@ -56,7 +63,6 @@ void SourceStack::startPass(Assembler& as) {
 void readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
     int d = 0;
-    src.lineCut = false;
     if (src.includeActive) {
         if (src.endSeen) {
             as.line.lineBuffer[0] = '\n';

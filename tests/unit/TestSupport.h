@@ -136,7 +136,10 @@ inline LineCode assembleLine(const std::string& line, const std::string& prelude
         if (text.compare(0, prefix.size(), prefix) != 0) continue;
         std::istringstream field(text.size() > 15 ? text.substr(15, 16) : "");
         std::string hex;
-        while (field >> hex) code.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+        // Bytes show as two digits, word data as pairs of four.
+        while (field >> hex)
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                code.bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
         // Wrapped and continuation lines may stand between the line and its error line.
         std::string next;
         while (std::getline(out, next)) {

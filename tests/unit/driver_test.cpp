@@ -170,6 +170,27 @@ TEST(CommandLine, LeftoverArgumentsAnswerAsk) {
     }
 }
 
+TEST(CommandLine, TheSourceIsNeverOverwritten) {
+    // A backslash is no separator for extensions: ..\src\prog has one, and its
+    // object name is cut at the first period.
+    Result backslash = runWith(withSource("..\\src\\prog", " NOP\n"), {"-q", "..\\src\\prog"});
+    EXPECT_EQ(backslash.status, 0) << backslash.out();
+    EXPECT_EQ(backslash.file("..\\src\\prog"), " NOP\n");
+    EXPECT_TRUE(backslash.platform.exists(".obj"));
+    // A source named like its own object file is refused.
+    Result named = runWith(withSource("prog.obj", " NOP\n"), {"prog.obj"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.out().find("Input and Output Filenames are Indentical\n"), std::string::npos);
+    EXPECT_EQ(named.file("prog.obj"), " NOP\n");
+    // So is a listing that would replace the source.
+    Result listing = runWith(withSource("prog.lst", " NOP\n"), {"prog.lst", "prog", "-D"});
+    EXPECT_EQ(listing.status, 1);
+    EXPECT_EQ(listing.file("prog.lst"), " NOP\n");
+    Result fine = runWith(withSource("prog.lst", " NOP\n"), {"-q", "prog.lst", "x", "-D"});
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_EQ(fine.file("prog.lst"), " NOP\n");
+}
+
 TEST(CommandLine, NamesLongerThanTheirFieldAreRefused) {
     std::string longName(47, 'a'); // 47 + ".asm" does not fit 49 characters
     Result r = runWith(withSource(longName + ".asm"), {longName});
@@ -204,7 +225,9 @@ TEST(ListingName, FromTheObjectNameAndDirectory) {
     EXPECT_EQ(makeListingName("../build/out.obj", nullptr), "../build/out");
     EXPECT_EQ(makeListingName("sub/out.obj", &dir), "list/out");
     EXPECT_EQ(makeListingName("a\\b.obj", &backslashed), "c:/list/b");
-    EXPECT_EQ(makeListingName("out.obj", &empty), "out");
+    EXPECT_EQ(makeListingName("C:x.obj", &dir), "list/x");
+    EXPECT_EQ(makeListingName("../obj/a.b\\q.obj", &dir), "list/a");
+    EXPECT_EQ(makeListingName("out.obj", &empty), "out"); // the current directory, not the root
 }
 
 TEST(Prompts, AnsweredThroughStandardInput) {

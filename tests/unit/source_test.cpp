@@ -63,6 +63,13 @@ TEST(SourceInput, OverlongLineIsCutAndReported) {
     EXPECT_NE(lst.find("\t* next\r\n"), std::string::npos);
 }
 
+TEST(SourceInput, AFullLineEndingInCrLfIsNotCut) {
+    std::string text = "*" + std::string(LineState::kLineSize - 2, '-'); // 499 characters
+    EXPECT_EQ(quietListing(text + "\r\n").find("LINE TOO LONG"), std::string::npos);
+    EXPECT_NE(quietListing(text + "x\r\n").find("LINE TOO LONG"), std::string::npos);
+    EXPECT_NE(quietListing(text + "\rx\n").find("LINE TOO LONG"), std::string::npos);
+}
+
 TEST(CharClass, Helpers) {
     EXPECT_EQ(toUpperChar('a'), 'A');
     EXPECT_EQ(toUpperChar('{'), '{');
