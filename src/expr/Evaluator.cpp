@@ -169,8 +169,7 @@ struct Evaluation {
             if (c == '\n') {
                 if (quote != '"') return true; // an apostrophe string may end with the line
                 // The constant itself is reported first.
-                Value80 ignored;
-                scanTerm(as, token, ignored);
+                reportError(as, ErrorCode::IllegalAsciiDesignator);
                 return syntaxError();
             }
             ++line.scanPtr;

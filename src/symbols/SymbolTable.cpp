@@ -167,14 +167,20 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
             return;
         }
     }
-    bool local = text.size() >= 2 &&
-                 (text.front() == as.localLabels.localLabelChar || text.back() == as.localLabels.localLabelChar);
+    // Local or not is decided on the 32-character name, as every lookup decides it.
+    bool local = isLocalName(as.localLabels, name);
+    if (redefinable && local) {
+        reportError(as, ErrorCode::IllegalLocalLabel);
+        t.labelOnLine = false;
+        return;
+    }
+    if (!local && !legalFirstCharacter(name[0])) {
+        reportError(as, ErrorCode::IllegalLabelFirstCharacter);
+        t.labelOnLine = false;
+        t.lastLabelRecord = t.labelRecord = nullptr;
+        return;
+    }
     if (redefinable) {
-        if (local) {
-            reportError(as, ErrorCode::IllegalLocalLabel);
-            t.labelOnLine = false;
-            return;
-        }
         bool known = findSymbol(as, name, 0, true);
         if (as.run.passNumber == 2) {
             if (!known) return finish(&t.scratch);
@@ -186,12 +192,6 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
         SymbolRecord* r = defineLocalLabel(as, record);
         finish(r);
         if (as.run.passNumber == 2) checkDefinition(as, name);
-        return;
-    }
-    if (text.empty() || !legalFirstCharacter(text[0])) {
-        reportError(as, ErrorCode::IllegalLabelFirstCharacter);
-        t.labelOnLine = false;
-        t.lastLabelRecord = t.labelRecord = nullptr;
         return;
     }
     if (as.run.passNumber == 1) {

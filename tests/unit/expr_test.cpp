@@ -234,6 +234,7 @@ TEST(Terms, CharacterConstants) {
                       {"'A", v80(65)},
                       {"\"AB\"", v80(0x4142)},
                       {"\"AB", {}, ErrorCode::IllegalAsciiDesignator},
+                      {"\"A\"\"", {}, ErrorCode::IllegalAsciiDesignator}, // a doubled quote does not close it
                       {"'CR'", v80(13)},
                       {"'sp'", v80(32)},
                       {"'NL'", v80(0)},

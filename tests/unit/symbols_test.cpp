@@ -274,3 +274,19 @@ TEST(SymbolTable, LabelsInTheLineLoop) {
     EXPECT_NE(listing.find("MULTIPLE DEFINED SYMBOL"), std::string::npos) << listing;
     EXPECT_EQ(quietListing("LABEL:\n"), addressLine(1, "0000", "LABEL:"));
 }
+
+TEST(SymbolTable, LongLabelsAreLocalByTheir32CharacterName) {
+    // The 33rd character does not count: the first label is global, the second local.
+    std::string global = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345?";
+    std::string local = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234?X";
+    std::string listing = quietListing("START NOP\n" + global + " NOP\n BRA " + global + "\n" + local + " NOP\n BRA " +
+                                       local + "\n");
+    EXPECT_EQ(listing.find("*****"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("20 FD             BRA " + global), std::string::npos) << listing;
+    EXPECT_NE(listing.find("20 FD             BRA " + local), std::string::npos) << listing;
+}
+
+TEST(SymbolTable, IllegalFirstCharacterOfARedefinableLabelInBothPasses) {
+    std::string listing = quietListing("9V SET 1\n");
+    EXPECT_NE(listing.find("ILLEGAL LABEL 1ST CHARACTER"), std::string::npos) << listing;
+}
