@@ -1,5 +1,5 @@
 # make run  - build and assemble the bundled example with a full terminal listing
-# make test - build and run every test, then again under the sanitizers
+# make test - build and run every test, then again under the sanitizers, then fuzz briefly
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -16,6 +16,7 @@ run: build
 	./$(BUILD)/v6809 examples/demo -T
 
 test: test-plain test-sanitize
+	$(MAKE) fuzz FUZZ_SECONDS=20
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -25,13 +26,20 @@ test-sanitize:
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
+# The fuzz targets, run for FUZZ_SECONDS each on seeds made from the fixtures.
+FUZZ_SECONDS ?= 60
 fuzz:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj
-	cp tests/e2e/*.asm examples/*.asm build-fuzz/corpus-asm/
-	./build-fuzz/assembler_fuzz -max_total_time=60 -max_len=4096 build-fuzz/corpus-asm
-	./build-fuzz/object_reader_fuzz -max_total_time=60 build-fuzz/corpus-obj
+	@if ! command -v clang++ >/dev/null 2>&1; then echo "fuzz: clang++ not found, fuzzing skipped"; exit 0; fi; \
+	set -e; \
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DBUILD_TESTING=OFF; \
+	cmake --build build-fuzz -j $(JOBS); \
+	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj; \
+	cp -L tests/e2e/*.asm build-fuzz/corpus-asm/; \
+	for f in build-fuzz/corpus-asm/*.asm; do \
+		./build-fuzz/v6809 -q "$$f" build-fuzz/corpus-obj/$$(basename "$$f" .asm).obj >/dev/null || true; \
+	done; \
+	./build-fuzz/assembler_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 build-fuzz/corpus-asm; \
+	./build-fuzz/object_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz
