@@ -2,8 +2,6 @@
 
 #include "driver/Assembler.h"
 
-#include <string>
-
 namespace v6809 {
 
 namespace {
@@ -59,24 +57,11 @@ void storeCurrentSection(Assembler& as) {
 } // namespace v6809
 
 #include "directives/Directives.h"
-#include "source/CharClass.h"
+#include "directives/OperandWords.h"
 
 namespace v6809 {
 
 namespace {
-
-// The operand word of a new section: PAGE0 makes it a direct-page section.
-bool page0Operand(LineState& line) {
-    skipBlanks(line);
-    std::string word;
-    for (char c = line.cur(); c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0';
-         c = line.cur()) {
-        word.push_back(c);
-        ++line.scanPtr;
-    }
-    return word.size() >= 5 && toUpperChar(word[0]) == 'P' && toUpperChar(word[1]) == 'A' &&
-           toUpperChar(word[2]) == 'G' && toUpperChar(word[3]) == 'E' && word[4] == '0';
-}
 
 void pushSection(SectionTable& t, uint16_t section) {
     // A full stack forgets its oldest return point.
@@ -99,7 +84,7 @@ void switchSection(Assembler& as, SymbolRecord& symbol, bool push) {
         SectionEntry& e = t.entries[index];
         e = SectionEntry{};
         e.name = symbol.name;
-        e.directPage = page0Operand(line) ? 1 : 0;
+        e.directPage = isPage0(collectWord(line), false) ? 1 : 0; // PAGE0 makes a direct-page section
         ++t.count;
     }
     if (push) pushSection(t, line.currentSection);

@@ -2,7 +2,7 @@
 #include "driver/Assembler.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
-#include "source/CharClass.h"
+#include "directives/OperandWords.h"
 
 #include <string>
 
@@ -11,21 +11,6 @@ namespace v6809 {
 namespace {
 
 constexpr uint16_t kMaxExternals = 65531;
-
-bool endsName(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ';' || c == '*'; }
-
-// A name of a GLOBAL or EXTERN list, up to the next separator.
-std::string collectName(LineState& line) {
-    skipBlanks(line);
-    std::string name;
-    while (!endsName(line.cur()) && line.cur() != '\0') name.push_back(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]);
-    return name;
-}
-
-bool isPage0(const std::string& word) {
-    return word.size() == 5 && toUpperChar(word[0]) == 'P' && toUpperChar(word[1]) == 'A' &&
-           toUpperChar(word[2]) == 'G' && toUpperChar(word[3]) == 'E' && word[4] == '0';
-}
 
 SymbolRecord* requireLabel(Assembler& as) {
     if (as.symbols.labelOnLine && as.symbols.labelRecord != nullptr) return as.symbols.labelRecord;
@@ -122,7 +107,7 @@ void global(Assembler& as) {
         return;
     }
     for (;;) {
-        std::string name = collectName(line);
+        std::string name = collectWord(line);
         char ended = line.cur();
         if (!lookupSymbol(as, makeName(name), 1)) {
             reportError(as, ErrorCode::UndefinedSymbol);
@@ -144,11 +129,11 @@ void external(Assembler& as) {
     LineState& line = as.line;
     ObjectWriter& w = as.object;
     for (;;) {
-        std::string name = collectName(line);
+        std::string name = collectWord(line);
         bool page0 = false;
-        if (isPage0(name)) {
+        if (isPage0(name, true)) {
             page0 = true;
-            name = collectName(line);
+            name = collectWord(line);
         }
         defineDeclaredName(as, makeName(name));
         SymbolRecord* r = as.symbols.labelRecord;

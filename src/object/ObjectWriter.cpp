@@ -6,11 +6,6 @@ namespace v6809 {
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 void putValue(std::vector<uint8_t>& out, const Value80& v) {
     for (int i = 0; i < 10; ++i) out.push_back(v.byte(i));
 }
@@ -54,7 +49,7 @@ void queueLocationRecord(Assembler& as) {
     std::vector<uint8_t>& r = as.object.locationRecord;
     r.clear();
     r.push_back(0x05);
-    put16(r, as.line.locationBank);
+    putLittle16(r, as.line.locationBank);
     putValue(r, as.line.locationCounter);
 }
 
@@ -112,7 +107,7 @@ void writeObjectClosing(Assembler& as) {
     storeCurrentSection(as);
     if (w.startAddress.given) {
         std::vector<uint8_t> r = {0x06};
-        put16(r, w.startAddress.segment);
+        putLittle16(r, w.startAddress.segment);
         putValue(r, w.startAddress.value);
         if (w.startAddress.relocatable) {
             r.push_back(0x02);
@@ -126,7 +121,7 @@ void writeObjectClosing(Assembler& as) {
     flushObject(as);
     w.publicPosition = w.position();
     std::vector<uint8_t> count;
-    put16(count, as.symbols.publicCount);
+    putLittle16(count, as.symbols.publicCount);
     append(as, count);
     as.symbols.forEach([&](const SymbolRecord& r) {
         if (!r.has(symflag::Public)) return;
@@ -142,17 +137,14 @@ void finishObject(Assembler& as) {
     flushObject(as);
     if (!as.run.fatalFlag) {
         std::vector<uint8_t> fields;
-        for (uint32_t v : {w.publicPosition, w.sectionPosition, w.debugPosition}) {
-            put16(fields, v & 0xFFFF);
-            put16(fields, v >> 16);
-        }
+        for (uint32_t v : {w.publicPosition, w.sectionPosition, w.debugPosition}) putLittle32(fields, v);
         fields.push_back(target::objectHeaderByte);
         fields.push_back(w.recordSize);
         fields.push_back(w.fillChar);
         fields.insert(fields.end(), w.optionLetters.begin(), w.optionLetters.end());
         writeAt(as, ObjectWriter::kHeaderFieldsOffset, fields);
         std::vector<uint8_t> externals;
-        put16(externals, w.externalCount);
+        putLittle16(externals, w.externalCount);
         writeAt(as, ObjectWriter::kExternalCountOffset, externals);
     }
     as.platform.close(w.handle);

@@ -55,6 +55,16 @@ struct ObjectWriter {
     }
 };
 
+// Numbers of the object file's own are little-endian.
+inline void putLittle16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void putLittle32(std::vector<uint8_t>& out, uint32_t v) {
+    putLittle16(out, v & 0xFFFF);
+    putLittle16(out, v >> 16);
+}
+
 void appendBytes(Assembler& as, const uint8_t* data, size_t n);
 void flushObject(Assembler& as);
 void queueSectionRecord(Assembler& as, uint16_t section);

@@ -4,20 +4,6 @@
 
 namespace v6809 {
 
-namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-} // namespace
-
 void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
     if (as.run.passNumber == 1) return;
     const OperandToken& t = as.expr.slot(item);
@@ -31,7 +17,7 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         std::vector<uint8_t>& out = w.relocB;
         auto head = [&](uint8_t subCode) {
             out.push_back(0x03);
-            put16(out, t.externNumber);
+            putLittle16(out, t.externNumber);
             out.push_back(offset);
             out.push_back(subCode);
         };
@@ -54,7 +40,7 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         case FieldKind::OffsetWordField: head(0x0F); break;
         case FieldKind::RelativeWordField:
             head(0x11);
-            put32(out, location);
+            putLittle32(out, location);
             out.push_back(static_cast<uint8_t>(size));
             break;
         case FieldKind::DataLongField: head(0x09); break;
@@ -75,7 +61,7 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         // A relocatable byte without "<" or ">" gets no record: the linker leaves it.
         if (t.directPage && !t.highByte) {
             head(0x08);
-            put16(out, line);
+            putLittle16(out, line);
         } else if (t.lowByte) {
             head(0x03);
         } else if (t.highByte) {
@@ -85,7 +71,7 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         break;
     case FieldKind::DirectByteField:
         head(0x08);
-        put16(out, line);
+        putLittle16(out, line);
         break;
     case FieldKind::AddressField: head(0x02); break;
     case FieldKind::OffsetWordField: head(0x10); break;
@@ -93,8 +79,8 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         // Within its own section a PC-relative field needs no fix-up.
         if (t.sectionNumber == as.line.currentSection) break;
         head(0x12);
-        put16(out, line);
-        put32(out, location);
+        putLittle16(out, line);
+        putLittle32(out, location);
         out.push_back(static_cast<uint8_t>(size));
         break;
     case FieldKind::DataLongField: head(0x0A); break;
