@@ -10,7 +10,9 @@ namespace {
 
 enum class OffsetSize { Five, Eight, Sixteen };
 
-bool isIndexRegister(uint8_t code) { return code == reg::X || code == reg::Y || code == reg::U || code == reg::S; }
+bool isIndexRegister(uint8_t code) {
+    return code == reg::X || code == reg::Y || code == reg::U || code == reg::S;
+}
 
 bool endsOperand(char c) { return c == ';' || c == ' ' || c == '\t' || c == '\n'; }
 
@@ -141,7 +143,8 @@ AddressingMode expressionIndexed(Assembler& as) {
         bool twice = line.at(line.scanPtr + 1) == '-';
         line.scanPtr += twice ? 2 : 1;
         as.cpu.postbyte = twice ? 0x83 : 0x82;
-        if (lookupRegister(as) && isIndexRegister(as.cpu.registerCode)) as.cpu.postbyte |= as.cpu.registerCode;
+        if (lookupRegister(as) && isIndexRegister(as.cpu.registerCode))
+            as.cpu.postbyte |= as.cpu.registerCode;
         operandValue(as) = Value80();
         return AddressingMode::Indexed;
     }
@@ -241,10 +244,12 @@ AddressingMode directOrExtended(Assembler& as) {
     const Value80& v = operandValue(as);
     uint8_t page = as.cpu.currentDirectPage;
     if (t.forward) return AddressingMode::Extended;
-    if (t.directPage) return !t.external && v.byte(1) != page ? AddressingMode::Extended : AddressingMode::Direct;
+    if (t.directPage)
+        return !t.external && v.byte(1) != page ? AddressingMode::Extended : AddressingMode::Direct;
     if (!t.external && v.byte(1) == page) return AddressingMode::Direct;
     if (t.relocatable || t.external) return AddressingMode::Extended;
-    if (v.low32() & 0x80000000u) return (v.low32() >> 8) == 0xFFFFFFu ? AddressingMode::Direct : AddressingMode::Extended;
+    if (v.low32() & 0x80000000u)
+        return (v.low32() >> 8) == 0xFFFFFFu ? AddressingMode::Direct : AddressingMode::Extended;
     return AddressingMode::Extended;
 }
 
@@ -344,7 +349,8 @@ void emitIndexedTail(Assembler& as) {
     uint8_t form = post & 0x9F; // without the register bits
     if (post == 0x8D || post == 0x9D) {
         const OperandToken& t = item(as);
-        if (t.external || t.sectionNumber != line.currentSection) declareField(as, FieldKind::RelativeWordField);
+        if (t.external || t.sectionNumber != line.currentSection)
+            declareField(as, FieldKind::RelativeWordField);
         word();
     } else if (form == 0x89 || form == 0x99) {
         declareField(as, FieldKind::OffsetWordField);

@@ -146,7 +146,9 @@ struct PairRegister {
     Width width;
 };
 
-char upperAt(const LineState& line, int offset) { return static_cast<char>(line.at(line.scanPtr + offset) & ~0x20); }
+char upperAt(const LineState& line, int offset) {
+    return static_cast<char>(line.at(line.scanPtr + offset) & ~0x20);
+}
 
 // A register of TFR or EXG, read letter by letter; a trailing R of CCR and
 // PCR is taken too.
@@ -202,7 +204,6 @@ void registerPair(Assembler& as) {
     emit(as, as.cpu.opcodeByte1);
     emit(as, static_cast<uint8_t>(first.nibble << 4 | second));
 }
-
 
 void inherentOne(Assembler& as) {
     emit(as, as.cpu.opcodeByte1);

@@ -20,6 +20,7 @@ struct MnemonicEntry {
 
 constexpr MnemonicEntry end() { return {"", 0, 0, IC::InherentOne}; }
 
+// clang-format off
 // The 3-letter mnemonics, grouped by first letter, each group closed.
 // name    opcode1 opcode2 class
 constexpr auto kThreeLetter = std::to_array<MnemonicEntry>({
@@ -89,7 +90,9 @@ constexpr auto kThreeLetter = std::to_array<MnemonicEntry>({
     end(), // Y
     end(), // Z
 });
+// clang-format on
 
+// clang-format off
 // The 4-letter mnemonics.
 // name     opcode1 opcode2 class
 constexpr auto kFourLetter = std::to_array<MnemonicEntry>({
@@ -158,13 +161,17 @@ constexpr auto kFourLetter = std::to_array<MnemonicEntry>({
     end(), // Y
     end(), // Z
 });
+// clang-format on
 
+// clang-format off
 // The only 5-letter mnemonic; its index has a group for A alone.
 constexpr auto kFiveLetter = std::to_array<MnemonicEntry>({
     {"ANDCC", 0x1C, 0, IC::ImmediateOnly},
     end(),
 });
+// clang-format on
 
+// clang-format off
 // name of the handler for each class, in the order of InstructionClass
 constexpr std::array<ClassHandler, static_cast<size_t>(IC::Count)> kClassHandlers{
     cls::inherentOne,  cls::inherentTwo,         cls::registerList,  cls::memoryModify, cls::store,
@@ -172,9 +179,12 @@ constexpr std::array<ClassHandler, static_cast<size_t>(IC::Count)> kClassHandler
     cls::immediateOnly, cls::shortBranch,        cls::longBranch,    cls::longBranchPrefixed,
     cls::registerPair,  cls::loadEffective,      cls::sequence6800,
 };
+// clang-format on
 
-static_assert(lettersGrouped(kThreeLetter, 26, 3, 3), "3-letter table: a closed group per letter, names unique");
-static_assert(lettersGrouped(kFourLetter, 26, 4, 4), "4-letter table: a closed group per letter, names unique");
+static_assert(lettersGrouped(kThreeLetter, 26, 3, 3),
+              "3-letter table: a closed group per letter, names unique");
+static_assert(lettersGrouped(kFourLetter, 26, 4, 4),
+              "4-letter table: a closed group per letter, names unique");
 static_assert(lettersGrouped(kFiveLetter, 1, 5, 5), "the 5-letter table holds one closed group");
 
 constexpr size_t countNames(auto const& table) {

@@ -16,6 +16,7 @@ struct RegisterEntry {
 
 constexpr RegisterEntry end() { return {"", 0}; }
 
+// clang-format off
 // Grouped by first letter, A to Y, each group closed.
 // name  registerCode
 constexpr auto kRegisters = std::to_array<RegisterEntry>({
@@ -33,6 +34,7 @@ constexpr auto kRegisters = std::to_array<RegisterEntry>({
     {"X", reg::X}, end(),
     {"Y", reg::Y}, end(),
 });
+// clang-format on
 
 static_assert(lettersGrouped(kRegisters, 25, 1, 3), "one closed group per letter A to Y");
 constexpr auto kRegisterIndex = letterIndex<25>(kRegisters);
@@ -59,7 +61,8 @@ bool lookupRegister(Assembler& as) {
         ++line.scanPtr;
     }
     // All three positions count, so C does not match CC.
-    const RegisterEntry* r = findInGroup(kRegisters, kRegisterIndex, std::string_view(name, static_cast<size_t>(n)));
+    const RegisterEntry* r =
+        findInGroup(kRegisters, kRegisterIndex, std::string_view(name, static_cast<size_t>(n)));
     if (r == nullptr) {
         line.scanPtr = start;
         return false;

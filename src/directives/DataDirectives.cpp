@@ -147,7 +147,8 @@ void ascii(Assembler& as) {
     LineState& line = as.line;
     markLabel(as, 0x01);
     line.flags.lineIsData = true;
-    while (line.cur() != '|' && line.cur() != '\n') line.appendCode(static_cast<uint8_t>(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]));
+    while (line.cur() != '|' && line.cur() != '\n')
+        line.appendCode(static_cast<uint8_t>(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]));
     if (line.cur() == '|') ++line.scanPtr;
 }
 

@@ -20,6 +20,7 @@ struct DirectiveEntry {
 
 constexpr DirectiveEntry end() { return {"", true, nullptr}; }
 
+// clang-format off
 // Grouped by first letter A to Z, each group closed, searched in this order.
 // name        skippable handler
 constexpr auto kDirectives = std::to_array<DirectiveEntry>({
@@ -89,6 +90,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     end(), // Y
     end(), // Z
 });
+// clang-format on
 
 static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
 constexpr auto kDirectiveIndex = letterIndex<26>(kDirectives);

@@ -11,7 +11,8 @@ namespace v6809 {
 inline std::string collectWord(LineState& line) {
     skipBlanks(line);
     std::string word;
-    for (char c = line.cur(); c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0';
+    for (char c = line.cur();
+         c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0';
          c = line.cur()) {
         word.push_back(c);
         ++line.scanPtr;

@@ -1,5 +1,7 @@
 #include "directives/Sections.h"
 
+#include "directives/Directives.h"
+#include "directives/OperandWords.h"
 #include "driver/Assembler.h"
 
 namespace v6809 {
@@ -20,7 +22,9 @@ void defineStandard(Assembler& as, size_t index) {
 
 } // namespace
 
-SectionEntry& SectionTable::current(const Assembler& as) { return entries[as.line.currentSection % kEntries]; }
+SectionEntry& SectionTable::current(const Assembler& as) {
+    return entries[as.line.currentSection % kEntries];
+}
 
 void enterStandardSections(Assembler& as) {
     for (size_t i = 0; i < SectionTable::kStandardSections; ++i) {
@@ -53,13 +57,6 @@ void storeCurrentSection(Assembler& as) {
     e.size = as.line.sectionByteCount;
     e.hasCode = as.line.sectionUsed ? 1 : 0;
 }
-
-} // namespace v6809
-
-#include "directives/Directives.h"
-#include "directives/OperandWords.h"
-
-namespace v6809 {
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "directives/Directives.h"
+#include "directives/OperandWords.h"
 #include "driver/Assembler.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
-#include "directives/OperandWords.h"
 
 #include <string>
 
@@ -50,7 +50,8 @@ void assignValue(Assembler& as, bool redefinable) {
         label->flags |= symflag::Relocatable;
     else
         label->flags &= static_cast<uint8_t>(~symflag::Relocatable);
-    if (t.external) label->flags |= redefinable ? symflag::External : (symflag::External | symflag::Relocatable);
+    if (t.external)
+        label->flags |= redefinable ? symflag::External : (symflag::External | symflag::Relocatable);
     label->section = static_cast<uint8_t>(t.sectionNumber);
     if (!redefinable && t.directPage) label->sectionAttr |= 1;
 }

@@ -236,7 +236,8 @@ SetupResult fromPrompts(Assembler& as) {
     bool listed = s.listingMode == ListingMode::Full || s.listingMode == ListingMode::ListOnOff;
     bool paper = s.listingDestinations == dest::Printer || s.listingDestinations == dest::Disk;
     while (listed && paper) {
-        if (ask(as, "Generate Cross Reference ? (Y/N  <CR> = No) : ", reply) != Reply::Ok) return SetupResult::Stop;
+        if (ask(as, "Generate Cross Reference ? (Y/N  <CR> = No) : ", reply) != Reply::Ok)
+            return SetupResult::Stop;
         toUpperLine(reply);
         char c = firstOf(reply);
         if (c == '\n' || c == 'N') break;
@@ -296,7 +297,8 @@ bool takeListingDirectory(Assembler& as, const std::string& text) {
     size_t comma = text.find_first_of(",\n");
     if (comma == std::string::npos || text[comma] != ',') return true;
     size_t end = text.find_first_of(" \n", comma + 1);
-    std::string directory = text.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
+    std::string directory =
+        text.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
     if (!fitsNameField(as, directory, "Listing Directory")) return false;
     as.settings.listingDirectory = directory;
     as.settings.listingDirectoryGiven = true;
@@ -312,7 +314,8 @@ std::string makeListingName(const std::string& objectName, const std::string* di
     if (!name.empty() && name.back() != '/') name += '/';
     // The base: in the last path component, behind the last backslash or drive
     // colon that stands before its first period, up to that period.
-    std::string last = objectName.substr(objectName.rfind('/') == std::string::npos ? 0 : objectName.rfind('/') + 1);
+    std::string last =
+        objectName.substr(objectName.rfind('/') == std::string::npos ? 0 : objectName.rfind('/') + 1);
     std::string head = last.substr(0, last.find('.'));
     size_t start = head.find_last_of("\\:");
     return name + (start == std::string::npos ? head : head.substr(start + 1));

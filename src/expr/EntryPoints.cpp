@@ -68,7 +68,8 @@ uint64_t ieeeBits(bool negative, Wide integer, Wide fraction, bool doublePrecisi
     const int bias = doublePrecision ? 1023 : 127;
     const int maxExponent = doublePrecision ? 2047 : 255;
     auto bit = [&](int i) -> unsigned {
-        return i >= 80 ? static_cast<unsigned>((integer >> (i - 80)) & 1) : static_cast<unsigned>((fraction >> i) & 1);
+        return i >= 80 ? static_cast<unsigned>((integer >> (i - 80)) & 1)
+                       : static_cast<unsigned>((fraction >> i) & 1);
     };
     int top = -1;
     for (int i = 80 + 88 - 1; i >= 0; --i)

@@ -20,6 +20,7 @@ struct OperatorEntry {
     Operation operation;
 };
 
+// clang-format off
 // text       incoming stacked code operation
 constexpr std::array<OperatorEntry, 33> kOperators{{
     {"(", 7, 0, 0, op::openParen},
@@ -56,6 +57,7 @@ constexpr std::array<OperatorEntry, 33> kOperators{{
     {"-", 7, 6, 7, op::negate},
     {"", 0, 0, 0, op::fail},
 }};
+// clang-format on
 
 constexpr size_t kEndOfTable = 32;
 constexpr uint8_t kOpenCode = 0;

@@ -57,14 +57,16 @@ bool openParen(Assembler&, ValueStack& s) {
 }
 
 bool add(Assembler& as, ValueStack& s) {
-    return binary(as, s, [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits + b.bits); });
+    return binary(as, s,
+                  [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits + b.bits); });
 }
 
 bool subtract(Assembler& as, ValueStack& s) { return binary(as, s, difference); }
 
 bool multiply(Assembler& as, ValueStack& s) {
     // The product modulo 2^128 keeps its low 80 bits exact.
-    return binary(as, s, [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits * b.bits); });
+    return binary(as, s,
+                  [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits * b.bits); });
 }
 
 bool divide(Assembler& as, ValueStack& s) { return divideOrRemainder<true>(as, s); }
@@ -84,15 +86,18 @@ bool logicalNot(Assembler& as, ValueStack& s) {
 }
 
 bool bitAnd(Assembler& as, ValueStack& s) {
-    return binary(as, s, [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits & b.bits); });
+    return binary(as, s,
+                  [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits & b.bits); });
 }
 
 bool bitOr(Assembler& as, ValueStack& s) {
-    return binary(as, s, [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits | b.bits); });
+    return binary(as, s,
+                  [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits | b.bits); });
 }
 
 bool bitXor(Assembler& as, ValueStack& s) {
-    return binary(as, s, [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits ^ b.bits); });
+    return binary(as, s,
+                  [](const Value80& a, const Value80& b) { return Value80::fromWide(a.bits ^ b.bits); });
 }
 
 bool equal(Assembler& as, ValueStack& s) {
@@ -107,7 +112,8 @@ bool signedGreater(Assembler& as, ValueStack& s) {
 }
 
 bool signedLess(Assembler& as, ValueStack& s) {
-    return binary(as, s, [](const Value80& a, const Value80& b) { return truth(difference(a, b).negative()); });
+    return binary(as, s,
+                  [](const Value80& a, const Value80& b) { return truth(difference(a, b).negative()); });
 }
 
 bool unsignedGreater(Assembler& as, ValueStack& s) {

@@ -45,7 +45,8 @@ unsigned radixOf(Assembler& as, std::string_view token) {
 
 // Digit by digit over the full 80 bits; a wrong digit, no digit, or anything
 // left behind the terminator is "UNDEFINED SYMBOL" unless `silent`.
-bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned radix, bool silent, Value80& value) {
+bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned radix, bool silent,
+                 Value80& value) {
     NumberForm form = formOf(radix);
     Value80::Wide v = 0;
     size_t i = start;
@@ -100,7 +101,8 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
             char a, b;
             uint8_t code;
         };
-        static constexpr Pair kPairs[] = {{'S', 'P', 32}, {'H', 'T', 9}, {'L', 'F', 10}, {'C', 'R', 13}, {'N', 'L', 0}};
+        static constexpr Pair kPairs[] = {
+            {'S', 'P', 32}, {'H', 'T', 9}, {'L', 'F', 10}, {'C', 'R', 13}, {'N', 'L', 0}};
         for (const Pair& p : kPairs)
             if (toUpperChar(body[0]) == p.a && toUpperChar(body[1]) == p.b) {
                 value = Value80::fromWide(p.code);

@@ -55,6 +55,7 @@ struct ErrorEntry {
     bool passTwoOnly; // reports made in pass 1 are ignored
 };
 
+// clang-format off
 // code                              message                                                          pass 2 only
 inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> kErrorTable{{
     {ErrorCode::None, "", false},
@@ -98,6 +99,7 @@ inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> k
     // The section count is one byte in the object file.
     {ErrorCode::TooManySections, "TOO MANY SECTIONS", false},
 }};
+// clang-format on
 
 constexpr bool errorTableInOrder() {
     for (size_t i = 0; i < kErrorTable.size(); ++i)

@@ -4,7 +4,6 @@
 #include "listing/OperatorConsole.h"
 #include "source/CharClass.h"
 
-
 namespace v6809 {
 
 void ListingWriter::startPass() {
@@ -18,9 +17,7 @@ void ListingWriter::startPass() {
     macroListing = true;
 }
 
-void formatLineNumber(Assembler& as) {
-    as.listing.listingLine += decimal(as.run.lineCount, 5) + "   ";
-}
+void formatLineNumber(Assembler& as) { as.listing.listingLine += decimal(as.run.lineCount, 5) + "   "; }
 
 void formatAddress(Assembler& as) {
     std::string& out = as.listing.listingLine;
@@ -28,7 +25,8 @@ void formatAddress(Assembler& as) {
         out.append(7, ' ');
         return;
     }
-    const Value80& where = as.line.flags.listSavedLocation ? as.line.flags.savedLocation : as.line.locationCounter;
+    const Value80& where =
+        as.line.flags.listSavedLocation ? as.line.flags.savedLocation : as.line.locationCounter;
     appendHexByte(out, where.byte(1));
     appendHexByte(out, where.byte(0));
     out.append(3, ' ');
@@ -114,7 +112,8 @@ void writePrinterDisk(Assembler& as, std::string_view text, uint8_t destinations
         }
         if (w.column >= w.lineWidth) {
             newLinePrinterDisk(as, destinations);
-            for (int k = 0; k < ListingWriter::kContinuationIndent; ++k) putPrinterDisk(as, destinations, ' ');
+            for (int k = 0; k < ListingWriter::kContinuationIndent; ++k)
+                putPrinterDisk(as, destinations, ' ');
             w.column = ListingWriter::kContinuationIndent;
         }
     }
@@ -172,8 +171,10 @@ void pageStep(Assembler& as) {
     }
     std::string dateLine = "  " + as.run.dateStamp;
     int wanted = static_cast<int>(w.lineWidth) - 11;
-    if (static_cast<int>(dateLine.size()) < wanted) dateLine.append(static_cast<size_t>(wanted) - dateLine.size(), ' ');
-    heading += dateLine + "Page " + decimal(w.pageNumber, 4) + "\n\n" + w.titleLine + "\n" + w.subtitleLine + "\n\n";
+    if (static_cast<int>(dateLine.size()) < wanted)
+        dateLine.append(static_cast<size_t>(wanted) - dateLine.size(), ' ');
+    heading +=
+        dateLine + "Page " + decimal(w.pageNumber, 4) + "\n\n" + w.titleLine + "\n" + w.subtitleLine + "\n\n";
     w.lineCountOnPage = static_cast<uint16_t>(w.lineCountOnPage + 5);
     ++w.pageNumber;
     emitListingLine(as, heading);

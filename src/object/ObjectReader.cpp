@@ -51,15 +51,9 @@ std::string hex(uint64_t value, int digits) {
     return text;
 }
 
-std::string hexOffset(uint64_t offset) {
-    return hex(offset, 6);
-}
-std::string hex8(uint8_t value) {
-    return hex(value, 2);
-}
-std::string hex16(uint16_t value) {
-    return hex(value, 4);
-}
+std::string hexOffset(uint64_t offset) { return hex(offset, 6); }
+std::string hex8(uint8_t value) { return hex(value, 2); }
+std::string hex16(uint16_t value) { return hex(value, 4); }
 
 template <size_t N> bool allZero(const std::array<uint8_t, N>& bytes, size_t from = 0) {
     return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),

@@ -18,7 +18,9 @@ bool takeLine(Assembler& as, SourceFile& f, int& d) {
         if (c == 0x0A) {
             ++f.next;
             // Both LF and CR LF end a line; only a CR right before the LF is dropped.
-            if (!crAside && !as.source.lineCut && d > 0 && line.lineBuffer[static_cast<size_t>(d - 1)] == '\r') --d;
+            if (!crAside && !as.source.lineCut && d > 0 &&
+                line.lineBuffer[static_cast<size_t>(d - 1)] == '\r')
+                --d;
             line.lineBuffer[static_cast<size_t>(d)] = '\n';
             return true;
         }

@@ -23,7 +23,8 @@ void makeRoom(LocalLabelList& list) {
 
 // Pass 2 follows a continuation marker written in pass 1.
 void followContinuation(LocalLabelList& list) {
-    if (isMarker(list.at(list.write), LocalLabelList::kContinuation) && list.write.block + 1 < list.blocks.size())
+    if (isMarker(list.at(list.write), LocalLabelList::kContinuation) &&
+        list.write.block + 1 < list.blocks.size())
         list.write = {list.write.block + 1, 0};
 }
 

@@ -254,7 +254,9 @@ void defineDeclaredName(Assembler& as, const SymbolName& name) {
     defineName(as, std::string_view(name.data(), nameLength(name)), true);
 }
 
-bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) { return findSymbol(as, name, slot, false); }
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {
+    return findSymbol(as, name, slot, false);
+}
 
 void updateLocationSymbol(Assembler& as) {
     SymbolRecord& r = *as.symbols.locationSymbol;

@@ -34,10 +34,10 @@ struct SymbolTable {
 
     struct HashBucket {
         std::vector<std::unique_ptr<RecordBuffer>> buffers; // at most kBuffersPerBucket
-        int lastBuffer = -1;      // index of the newest buffer
-        size_t inNewest = 0;      // records in the newest buffer
-        size_t replayBuffer = 0;  // pass 2: buffer of the replay cursor
-        size_t replayCount = 0;   // pass 2: records taken from it
+        int lastBuffer = -1;                                // index of the newest buffer
+        size_t inNewest = 0;                                // records in the newest buffer
+        size_t replayBuffer = 0;                            // pass 2: buffer of the replay cursor
+        size_t replayCount = 0;                             // pass 2: records taken from it
     };
 
     std::array<HashBucket, kBuckets> buckets;

@@ -42,12 +42,14 @@ struct Env {
 
     // Defines `name` on line `number` at `location`, as the line loop would for a
     // label in the first column followed by `operation`.
-    void define(const std::string& name, uint16_t number, uint64_t location = 0, const std::string& operation = "") {
+    void define(const std::string& name, uint16_t number, uint64_t location = 0,
+                const std::string& operation = "") {
         line(name + " " + operation, number);
         as.line.locationCounter = Value80::fromWide(location);
         updateLocationSymbol(as);
         as.line.symbolWork.fill(0);
-        std::copy_n(name.begin(), std::min<size_t>(name.size(), LineState::kNameLimit), as.line.symbolWork.begin());
+        std::copy_n(name.begin(), std::min<size_t>(name.size(), LineState::kNameLimit),
+                    as.line.symbolWork.begin());
         as.line.scanPtr = static_cast<int>(std::min<size_t>(name.size(), LineState::kNameLimit));
         defineLabel(as);
     }

@@ -67,9 +67,7 @@ std::string nops(int count) {
 }
 
 // HERE at 0, and the line under test at location `at`.
-std::string hereThenLineAt(int at) {
-    return "HERE NOP\n" + nops(at - 1);
-}
+std::string hereThenLineAt(int at) { return "HERE NOP\n" + nops(at - 1); }
 
 // ---------------------------------------------------------------------------
 
@@ -689,61 +687,33 @@ std::vector<LabelCase> labelCases() {
 
 } // namespace
 
-TEST(Cpu6809Encoding, Inherent) {
-    expectCodes(kInherent);
-}
+TEST(Cpu6809Encoding, Inherent) { expectCodes(kInherent); }
 
-TEST(Cpu6809Encoding, Forms6800) {
-    expectCodes(k6800Forms);
-}
+TEST(Cpu6809Encoding, Forms6800) { expectCodes(k6800Forms); }
 
-TEST(Cpu6809Encoding, ByteOperand) {
-    expectCodes(kByteOperand);
-}
+TEST(Cpu6809Encoding, ByteOperand) { expectCodes(kByteOperand); }
 
-TEST(Cpu6809Encoding, WordOperand) {
-    expectCodes(kWordOperand);
-}
+TEST(Cpu6809Encoding, WordOperand) { expectCodes(kWordOperand); }
 
-TEST(Cpu6809Encoding, StoreAndJumpToSubroutine) {
-    expectCodes(kStoreAndJump);
-}
+TEST(Cpu6809Encoding, StoreAndJumpToSubroutine) { expectCodes(kStoreAndJump); }
 
-TEST(Cpu6809Encoding, MemoryModify) {
-    expectCodes(kMemoryModify);
-}
+TEST(Cpu6809Encoding, MemoryModify) { expectCodes(kMemoryModify); }
 
-TEST(Cpu6809Encoding, ImmediateOnlyAndLoadEffective) {
-    expectCodes(kImmediateOnlyAndLoadEffective);
-}
+TEST(Cpu6809Encoding, ImmediateOnlyAndLoadEffective) { expectCodes(kImmediateOnlyAndLoadEffective); }
 
-TEST(Cpu6809Encoding, DirectOrExtended) {
-    expectCodes(kDirectOrExtended);
-}
+TEST(Cpu6809Encoding, DirectOrExtended) { expectCodes(kDirectOrExtended); }
 
-TEST(Cpu6809Encoding, Indexed) {
-    expectCodes(kIndexed);
-}
+TEST(Cpu6809Encoding, Indexed) { expectCodes(kIndexed); }
 
-TEST(Cpu6809Encoding, Indirect) {
-    expectCodes(kIndirect);
-}
+TEST(Cpu6809Encoding, Indirect) { expectCodes(kIndirect); }
 
-TEST(Cpu6809Encoding, RegisterList) {
-    expectCodes(kRegisterList);
-}
+TEST(Cpu6809Encoding, RegisterList) { expectCodes(kRegisterList); }
 
-TEST(Cpu6809Encoding, RegisterPair) {
-    expectCodes(kRegisterPair);
-}
+TEST(Cpu6809Encoding, RegisterPair) { expectCodes(kRegisterPair); }
 
-TEST(Cpu6809Encoding, ShortBranch) {
-    expectCodes(kShortBranch);
-}
+TEST(Cpu6809Encoding, ShortBranch) { expectCodes(kShortBranch); }
 
-TEST(Cpu6809Encoding, LongBranch) {
-    expectCodes(kLongBranch);
-}
+TEST(Cpu6809Encoding, LongBranch) { expectCodes(kLongBranch); }
 
 TEST(Cpu6809Encoding, FaultyLinesKeepTheirSize) {
     for (const ErrorCase& c : kErrors) {

@@ -41,7 +41,7 @@ TEST(Cpu6809, MnemonicLookupRules) {
         bool isMnemonic;
     };
     const Word words[] = {
-        {" LDA #1", true},  {" lda #1", true},   {" LDAA #1", false}, {" LD #1", false},
+        {" LDA #1", true},   {" lda #1", true},    {" LDAA #1", false},   {" LD #1", false},
         {" ANDCC #1", true}, {" ORACC #1", false}, {" LBRANCH 0", false}, {" CPX #1", true},
     };
     for (const Word& w : words) {
@@ -61,9 +61,10 @@ TEST(Cpu6809, RegisterLookup) {
         int stop;
     };
     const Name names[] = {
-        {"PCR,", true, reg::PC, 3}, {"pc]", true, reg::PC, 2}, {"CCR ", true, reg::CC, 3}, {"cc\n", true, reg::CC, 2},
-        {"X+", true, reg::X, 1},    {"X]", true, reg::X, 1},   {"XY,", false, 0, 0},       {"ABCD,", false, 0, 0},
-        {"X1", false, 0, 0},        {"C,", false, 0, 0},       {"Z", false, 0, 0},          {"DP;", true, reg::DP, 2},
+        {"PCR,", true, reg::PC, 3}, {"pc]", true, reg::PC, 2}, {"CCR ", true, reg::CC, 3},
+        {"cc\n", true, reg::CC, 2}, {"X+", true, reg::X, 1},   {"X]", true, reg::X, 1},
+        {"XY,", false, 0, 0},       {"ABCD,", false, 0, 0},    {"X1", false, 0, 0},
+        {"C,", false, 0, 0},        {"Z", false, 0, 0},        {"DP;", true, reg::DP, 2},
     };
     for (const Name& n : names) {
         Env env;
@@ -120,7 +121,10 @@ TEST(Cpu6809, CasesThatNeedDeclarations) {
         {" DATA\nX NOP\n CODE", " BRA X", {0x20, 0xFE}, "BRANCHES MUST BE WITHIN CURRENT SECTION"},
         {" DATA\nX NOP\n CODE", " LBRA X", {0x16, 0xFF, 0xFD}, "BRANCHES MUST BE WITHIN CURRENT SECTION"},
         {" SETDP $12", " LDA $1234", {0x96, 0x34}, ""},
-        {" SETDP $12", " LDA <$34", {0x96, 0x34}, "ADDRESS NOT IN CURRENT DIRECT PAGE.  USE THE SETDP DIRECTIVE"},
+        {" SETDP $12",
+         " LDA <$34",
+         {0x96, 0x34},
+         "ADDRESS NOT IN CURRENT DIRECT PAGE.  USE THE SETDP DIRECTIVE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prelude) + " / " + c.line);
@@ -138,5 +142,6 @@ TEST(Cpu6809, AHexLookingLabelKeepsItsSizeInPassTwo) {
                        "    2   0001   A6 89 00 FF       LDA FFH,X\n" +
                            errorLine("HEX # AND SYMBOL ARE IDENTICAL") +
                            "    3   0005   96 FF             LDA FFH\n" +
-                           errorLine("HEX # AND SYMBOL ARE IDENTICAL") + "    4   0007   12               AFTER NOP\n");
+                           errorLine("HEX # AND SYMBOL ARE IDENTICAL") +
+                           "    4   0007   12               AFTER NOP\n");
 }

@@ -57,8 +57,9 @@ TEST(DataDirectives, FilledBlocksBeyond64KAreRefused) {
         const char* error;
     };
     const Case cases[] = {
-        {" BLKW 32767", ""},         {" BLKW 32768", "# TOO LARGE"}, {" BLKL 16383", ""},
-        {" BLKL 16384", "# TOO LARGE"}, {" BLKB 65535", ""},         {" BLKB 0", ""},
+        {" BLKW 32767", ""}, {" BLKW 32768", "# TOO LARGE"},
+        {" BLKL 16383", ""}, {" BLKL 16384", "# TOO LARGE"},
+        {" BLKB 65535", ""}, {" BLKB 0", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(assembleLine(c.line).error, c.error) << c.line;
     // A refused block reserves nothing.
@@ -87,7 +88,8 @@ TEST(DataDirectives, ExternalsWhereAValueMustBeKnown) {
 }
 
 TEST(SymbolDirectives, MissingLabels) {
-    for (const char* line : {" EQU 1", " SET 1", " SECTION"}) EXPECT_EQ(assembleLine(line).error, "MISSING LABEL") << line;
+    for (const char* line : {" EQU 1", " SET 1", " SECTION"})
+        EXPECT_EQ(assembleLine(line).error, "MISSING LABEL") << line;
 }
 
 TEST(SymbolDirectives, PublicSymbols) {
@@ -148,7 +150,8 @@ TEST(Sections, DeepNestingForgetsTheOldestReturnPoints) {
 
 TEST(Sections, TheSectionCountFitsOneByte) {
     std::string source;
-    for (int i = 0; i < 252; ++i) source += "S" + std::to_string(i) + " SECTION\n"; // with CODE, DATA, PAGE0: 255
+    for (int i = 0; i < 252; ++i)
+        source += "S" + std::to_string(i) + " SECTION\n"; // with CODE, DATA, PAGE0: 255
     Assembled full = assembleObject(source);
     ASSERT_TRUE(full.readOk);
     EXPECT_EQ(full.object.sections.size(), 255u);

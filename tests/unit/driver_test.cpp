@@ -85,7 +85,8 @@ TEST(CommandLine, ListingFileThatCannotBeCreatedStopsBeforeAssembling) {
     p.readOnlyPaths = {"prog.lst"};
     Result r = runWith(std::move(p), {"prog", "-D"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out(), kSignOn + "Can't Create Disk Listing File\n" + "\nSystem Error.  Disk May Be Full\n\n");
+    EXPECT_EQ(r.out(),
+              kSignOn + "Can't Create Disk Listing File\n" + "\nSystem Error.  Disk May Be Full\n\n");
 }
 
 TEST(CommandLine, UnknownOptionLetters) {
@@ -209,8 +210,12 @@ TEST(SetExtension, AddsOnlyWhereNoExtensionIsSeen) {
         const char* expected;
     };
     const Case cases[] = {
-        {"prog", "prog.asm"},     {"prog.s", "prog.s"},       {"dir.x/prog", "dir.x/prog.asm"},
-        {"..\\src\\prog", "..\\src\\prog"}, {".hidden", ".hidden"}, {"", ".asm"},
+        {"prog", "prog.asm"},
+        {"prog.s", "prog.s"},
+        {"dir.x/prog", "dir.x/prog.asm"},
+        {"..\\src\\prog", "..\\src\\prog"},
+        {".hidden", ".hidden"},
+        {"", ".asm"},
     };
     for (const Case& c : cases) {
         std::string name = c.name;
@@ -235,11 +240,11 @@ TEST(Prompts, AnsweredThroughStandardInput) {
     p.input = "x\nd, out\ny\nprog\n\n";
     Result r = runWith(std::move(p), {});
     EXPECT_EQ(r.status, 0) << r.out();
-    std::string expected = kSignOn + "Listing Destination  (N, T, D, E, L, P, <CR> = N) : " +
-                           "Illegal Listing Destination\n" +
-                           "Listing Destination  (N, T, D, E, L, P, <CR> = N) : " +
-                           "Generate Cross Reference ? (Y/N  <CR> = No) : " + "\n\n" + "Input  Filename : " +
-                           "Output Filename : ";
+    std::string expected =
+        kSignOn + "Listing Destination  (N, T, D, E, L, P, <CR> = N) : " + "Illegal Listing Destination\n" +
+        "Listing Destination  (N, T, D, E, L, P, <CR> = N) : " +
+        "Generate Cross Reference ? (Y/N  <CR> = No) : " + "\n\n" +
+        "Input  Filename : " + "Output Filename : ";
     EXPECT_EQ(r.out().substr(0, expected.size()), expected);
     EXPECT_TRUE(r.platform.exists("out/prog.lst"));
     EXPECT_TRUE(r.platform.exists("prog.obj"));
@@ -275,8 +280,8 @@ TEST(Driver, ErrorsAreCountedInPassTwoOnly) {
     // Pass 1 shows the error lines too, but the summary counts pass 2.
     std::string line1 = "    1   0000                     FOO\n" + errorLine("ILLEGAL MNEMONIC");
     std::string line2 = "    2   0000                     BAR\n" + errorLine("ILLEGAL MNEMONIC");
-    EXPECT_EQ(r.out(), kSignOn + kCommandList + line1 + line2 + banner("prog.asm", "prog.obj") + line1 + line2 +
-                           terminalSummary(2, 2));
+    EXPECT_EQ(r.out(), kSignOn + kCommandList + line1 + line2 + banner("prog.asm", "prog.obj") + line1 +
+                           line2 + terminalSummary(2, 2));
 }
 
 TEST(Driver, QuietModeShowsNoPassOneErrors) {

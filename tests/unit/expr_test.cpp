@@ -46,7 +46,7 @@ TEST(Evaluator, PrioritiesAndAssociativity) {
                       {"5.and.3", v80(1)},
                       {"2+3&6", v80(4)},
                       {"1^6&3", v80(3)},
-                      {"6=6^1", v80(0)},       // = binds loosest: 6=(6^1)
+                      {"6=6^1", v80(0)}, // = binds loosest: 6=(6^1)
                       {"-(3)", neg80(3)},
                       {"+5", v80(5)},
                       {"((1+2)*(3+4))", v80(21)},
@@ -176,15 +176,27 @@ TEST(Evaluator, LocationAndQuotedOperators) {
 TEST(Terms, NumberForms) {
     Env env;
     runCases(env, {
-                      {"$1F", v80(31)},   {"1FH", v80(31)},   {"1fh", v80(31)},  {"%1010", v80(10)},
-                      {"1010B", v80(10)}, {"@17", v80(15)},   {"17O", v80(15)},  {"17Q", v80(15)},
-                      {"17q", v80(15)},   {"31", v80(31)},    {"31D", v80(31)},  {"FFH", v80(255)},
-                      {"0FFH", v80(255)}, {"BACH", v80(0xBAC)}, {"$1F:", v80(31)},
+                      {"$1F", v80(31)},
+                      {"1FH", v80(31)},
+                      {"1fh", v80(31)},
+                      {"%1010", v80(10)},
+                      {"1010B", v80(10)},
+                      {"@17", v80(15)},
+                      {"17O", v80(15)},
+                      {"17Q", v80(15)},
+                      {"17q", v80(15)},
+                      {"31", v80(31)},
+                      {"31D", v80(31)},
+                      {"FFH", v80(255)},
+                      {"0FFH", v80(255)},
+                      {"BACH", v80(0xBAC)},
+                      {"$1F:", v80(31)},
                       {"12X", {}, ErrorCode::UndefinedSymbol},
                       {"19B", {}, ErrorCode::UndefinedSymbol},
                       {"$", v80(0)},
                       {"$G", {}, ErrorCode::UndefinedSymbol},
-                      {"99999999999999999999999999", v80(static_cast<Wide>(99999999999999999ULL) * 1000000000ULL + 999999999ULL)},
+                      {"99999999999999999999999999",
+                       v80(static_cast<Wide>(99999999999999999ULL) * 1000000000ULL + 999999999ULL)},
                   });
 }
 
@@ -216,9 +228,12 @@ TEST(Terms, RadixSetting) {
     env.secondPass();
     env.define("PATH", 1, 0x50);
     env.as.expr.defaultRadix = 16;
-    runCases(env, {{"10", v80(16)}, {"10B", v80(267)}, {"12H", v80(0x12)}, {"PATH", v80(0x50)}, {"%11", v80(3)}});
+    runCases(env,
+             {{"10", v80(16)}, {"10B", v80(267)}, {"12H", v80(0x12)}, {"PATH", v80(0x50)}, {"%11", v80(3)}});
     env.as.expr.defaultRadix = 8;
-    runCases(env, {{"PATH", {}, ErrorCode::UndefinedSymbol}, {"17", v80(15)}, {"18", {}, ErrorCode::UndefinedSymbol}});
+    runCases(
+        env,
+        {{"PATH", {}, ErrorCode::UndefinedSymbol}, {"17", v80(15)}, {"18", {}, ErrorCode::UndefinedSymbol}});
     env.as.expr.defaultRadix = 2;
     runCases(env, {{"101", v80(5)}, {"101B", v80(5)}});
     env.as.expr.defaultRadix = 0;
@@ -240,7 +255,8 @@ TEST(Terms, CharacterConstants) {
                       {"'NL'", v80(0)},
                       {"''", v80(0)},
                       // More than ten characters keep the last ten.
-                      {"'ABCDEFGHIJKL'", v80(((static_cast<Wide>(0x43444546) << 48) | (static_cast<Wide>(0x4748494A) << 16) | 0x4B4C))},
+                      {"'ABCDEFGHIJKL'", v80(((static_cast<Wide>(0x43444546) << 48) |
+                                              (static_cast<Wide>(0x4748494A) << 16) | 0x4B4C))},
                   });
     env.as.expr.twoChar = false;
     runCases(env, {{"'CR'", v80(0x4352)}});
@@ -274,8 +290,8 @@ TEST(Terms, RelocationParityAndSegments) {
         uint64_t value;
     };
     const Parity cases[] = {
-        {"L1-L2", false, 0x0C}, {"L1+5", true, 0x15}, {"L1+L2", false, 0x14}, {"L1-L2+L3", true, 0x10C},
-        {"5+L1", true, 0x15},   {"7", false, 7},
+        {"L1-L2", false, 0x0C},    {"L1+5", true, 0x15}, {"L1+L2", false, 0x14},
+        {"L1-L2+L3", true, 0x10C}, {"5+L1", true, 0x15}, {"7", false, 7},
     };
     for (const Parity& c : cases) {
         SCOPED_TRACE(c.text);
@@ -313,15 +329,15 @@ TEST(EntryPoints, RangeChecksInPassTwoOnly) {
         bool fits;
     };
     const Range cases[] = {
-        {"255", evalByte, true},         {"-128", evalByte, true},          {"256", evalByte, false},
-        {"-129", evalByte, false},       {"\\0", evalByte, true},           {"-200", evalByte, false},
-        {"32767", evalSigned16, true},   {"32768", evalSigned16, false},    {"-32768", evalSigned16, true},
-        {"65535", evalWord, true},       {"65536", evalWord, false},        {"-32769", evalWord, false},
-        {"255", evalUnsigned8, true},    {"256", evalUnsigned8, false},     {"-1", evalUnsigned8, false},
-        {"65535", evalUnsigned16, true}, {"65536", evalUnsigned16, false},  {"$FFFFFFFF", evalLong, true},
-        {"$100000000", evalLong, false}, {"-$80000000", evalLong, true},    {"-$80000001", evalLong, false},
-        {"127", evalSigned8, true},      {"128", evalSigned8, false},       {"$123456789", evalPlain, true},
-        {"!$FF", evalByte, true},        {"!0.SHL.8", evalByte, true}, {"!0.SHL.16", evalByte, false},
+        {"255", evalByte, true},         {"-128", evalByte, true},         {"256", evalByte, false},
+        {"-129", evalByte, false},       {"\\0", evalByte, true},          {"-200", evalByte, false},
+        {"32767", evalSigned16, true},   {"32768", evalSigned16, false},   {"-32768", evalSigned16, true},
+        {"65535", evalWord, true},       {"65536", evalWord, false},       {"-32769", evalWord, false},
+        {"255", evalUnsigned8, true},    {"256", evalUnsigned8, false},    {"-1", evalUnsigned8, false},
+        {"65535", evalUnsigned16, true}, {"65536", evalUnsigned16, false}, {"$FFFFFFFF", evalLong, true},
+        {"$100000000", evalLong, false}, {"-$80000000", evalLong, true},   {"-$80000001", evalLong, false},
+        {"127", evalSigned8, true},      {"128", evalSigned8, false},      {"$123456789", evalPlain, true},
+        {"!$FF", evalByte, true},        {"!0.SHL.8", evalByte, true},     {"!0.SHL.16", evalByte, false},
     };
     for (int pass : {1, 2}) {
         Env env;

@@ -38,9 +38,9 @@ TEST(Listing, FullTerminalListingColumnsAndHeading) {
 
 TEST(Listing, DiskKeepsTabsAndGetsCarriageReturns) {
     Result r = assemble(kSource, {"-D"});
-    std::string lines = "    1   0000" + std::string(19, ' ') + "\tSTART\n" + "    2   " + std::string(23, ' ') +
-                        "\t* note\n" + "    3   " + std::string(23, ' ') + "\t\n" + "    4   0000" +
-                        std::string(19, ' ') + "\t FOO\n" + errorLine("ILLEGAL MNEMONIC");
+    std::string lines = "    1   0000" + std::string(19, ' ') + "\tSTART\n" + "    2   " +
+                        std::string(23, ' ') + "\t* note\n" + "    3   " + std::string(23, ' ') + "\t\n" +
+                        "    4   0000" + std::string(19, ' ') + "\t FOO\n" + errorLine("ILLEGAL MNEMONIC");
     std::string summary = "\n\n\n           Lines Assembled :  4             Assembly Errors :  1\n\n\n\f\f";
     EXPECT_EQ(r.file("prog.lst"), paperHeading() + crlf(banner("prog.asm", "prog.obj") + lines + summary));
     // The terminal still shows the banner, the error line and the summary.
@@ -51,16 +51,18 @@ TEST(Listing, DiskKeepsTabsAndGetsCarriageReturns) {
 TEST(Listing, PrinterGetsBlanksForTabs) {
     Result r = assemble("START\n", {"-P"});
     EXPECT_EQ(r.platform.printed.substr(0, paperHeading().size()), paperHeading());
-    EXPECT_NE(r.platform.printed.find("    1   0000" + std::string(20, ' ') + "START\r\n"), std::string::npos);
+    EXPECT_NE(r.platform.printed.find("    1   0000" + std::string(20, ' ') + "START\r\n"),
+              std::string::npos);
     EXPECT_EQ(r.platform.printed.find('\t'), std::string::npos);
 }
 
 TEST(Listing, ErrorsOnlyToDiskGetsBannerErrorLinesAndSummary) {
     Result r = assemble(kSource, {"-ED"});
     std::string lst = r.file("prog.lst");
-    std::string expected = crlf(banner("prog.asm", "prog.obj") + "    4   0000" + std::string(19, ' ') +
-                                "\t FOO\n" + errorLine("ILLEGAL MNEMONIC") +
-                                "\n\n\n           Lines Assembled :  4             Assembly Errors :  1\n\n\n\f");
+    std::string expected =
+        crlf(banner("prog.asm", "prog.obj") + "    4   0000" + std::string(19, ' ') + "\t FOO\n" +
+             errorLine("ILLEGAL MNEMONIC") +
+             "\n\n\n           Lines Assembled :  4             Assembly Errors :  1\n\n\n\f");
     EXPECT_EQ(lst, expected);
 }
 
@@ -87,8 +89,9 @@ TEST(Listing, PauseAfterAPassTwoErrorLine) {
 
 TEST(Listing, LabelFields) {
     // A label in the first column, with or without a colon, and indented only with one.
-    EXPECT_EQ(quietListing("ONE\nTWO:\n  THREE: \n"),
-              addressLine(1, "0000", "ONE") + addressLine(2, "0000", "TWO:") + addressLine(3, "0000", "  THREE: "));
+    EXPECT_EQ(quietListing("ONE\nTWO:\n  THREE: \n"), addressLine(1, "0000", "ONE") +
+                                                          addressLine(2, "0000", "TWO:") +
+                                                          addressLine(3, "0000", "  THREE: "));
     EXPECT_EQ(quietListing(" LOOP\n"), addressLine(1, "0000", " LOOP") + errorLine("ILLEGAL MNEMONIC"));
     // Comment forms list without an address.
     EXPECT_EQ(quietListing("; c\nLABEL * c\nOTHER ; c\n"),

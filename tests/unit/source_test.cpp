@@ -27,9 +27,7 @@ TEST(SourceInput, LastLineWithoutLineEndIsNotAssembled) {
     EXPECT_EQ(quietListing("* one\n* two"), plainLine(1, "* one"));
 }
 
-TEST(SourceInput, Bit7IsCleared) {
-    EXPECT_EQ(quietListing("* \xC1\xE2\n"), plainLine(1, "* Ab"));
-}
+TEST(SourceInput, Bit7IsCleared) { EXPECT_EQ(quietListing("* \xC1\xE2\n"), plainLine(1, "* Ab")); }
 
 TEST(SourceInput, CtrlZHidesTheRestOfItsBlock) {
     EXPECT_EQ(quietListing("* one\n\x1A* two\n"), plainLine(1, "* one"));
@@ -46,7 +44,8 @@ TEST(SourceInput, LineAcrossTheBlockBoundaryIsReadWhole) {
     std::string longLine = "* " + std::string(40, 'y');
     source += longLine + "\n";
     std::string listing = quietListing(source);
-    EXPECT_NE(listing.find(plainLine(4091, longLine)), std::string::npos) << listing.substr(listing.size() - 300);
+    EXPECT_NE(listing.find(plainLine(4091, longLine)), std::string::npos)
+        << listing.substr(listing.size() - 300);
 }
 
 TEST(SourceInput, OverlongLineIsCutAndReported) {

@@ -20,7 +20,9 @@ void defineAll(Env& env, const std::vector<Def>& defs) {
     for (const Def& d : defs) env.define(d.name, d.line, d.location, d.operation);
 }
 
-ErrorCode errorOf(Env& env) { return env.as.line.flags.errorFlag ? env.as.line.flags.error : ErrorCode::None; }
+ErrorCode errorOf(Env& env) {
+    return env.as.line.flags.errorFlag ? env.as.line.flags.error : ErrorCode::None;
+}
 
 size_t recordsNamed(Env& env, const std::string& name) {
     size_t n = 0;
@@ -212,8 +214,10 @@ TEST(LocalLabels, ScopesBetweenOrdinaryLabels) {
 
 TEST(LocalLabels, WhatIsLocal) {
     LocalLabelList list;
-    for (const char* local : {"?5", "?LOOP", "5?", "DONE?", "LOOP?"}) EXPECT_TRUE(isLocalName(list, makeName(local))) << local;
-    for (const char* plain : {"?", "LO?OP", "LOOP"}) EXPECT_FALSE(isLocalName(list, makeName(plain))) << plain;
+    for (const char* local : {"?5", "?LOOP", "5?", "DONE?", "LOOP?"})
+        EXPECT_TRUE(isLocalName(list, makeName(local))) << local;
+    for (const char* plain : {"?", "LO?OP", "LOOP"})
+        EXPECT_FALSE(isLocalName(list, makeName(plain))) << plain;
     list.localLabelChar = '!';
     EXPECT_FALSE(isLocalName(list, makeName("?1")));
     EXPECT_TRUE(isLocalName(list, makeName("!1")));
@@ -250,7 +254,8 @@ TEST(LocalLabels, TwoDefinitionsInOneScope) {
 TEST(LocalLabels, AScopeLargerThanOneBlock) {
     Env env;
     std::vector<Def> defs = {{"START", 1, 0}};
-    for (int i = 0; i < 250; ++i) defs.push_back({"?" + std::to_string(i), static_cast<uint16_t>(i + 2), 100u + i, ""});
+    for (int i = 0; i < 250; ++i)
+        defs.push_back({"?" + std::to_string(i), static_cast<uint16_t>(i + 2), 100u + i, ""});
     defs.push_back({"END", 300, 0});
     defs.push_back({"?0", 301, 7});
     defineAll(env, defs);
@@ -279,8 +284,8 @@ TEST(SymbolTable, LongLabelsAreLocalByTheir32CharacterName) {
     // The 33rd character does not count: the first label is global, the second local.
     std::string global = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345?";
     std::string local = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234?X";
-    std::string listing = quietListing("START NOP\n" + global + " NOP\n BRA " + global + "\n" + local + " NOP\n BRA " +
-                                       local + "\n");
+    std::string listing = quietListing("START NOP\n" + global + " NOP\n BRA " + global + "\n" + local +
+                                       " NOP\n BRA " + local + "\n");
     EXPECT_EQ(listing.find("*****"), std::string::npos) << listing;
     EXPECT_NE(listing.find("20 FD             BRA " + global), std::string::npos) << listing;
     EXPECT_NE(listing.find("20 FD             BRA " + local), std::string::npos) << listing;
