@@ -1,5 +1,6 @@
 # make run  - build and assemble the bundled example with a full terminal listing
-# make test - build and run every test, then again under the sanitizers, then fuzz briefly
+# make test - build and run every test (optimised, warnings as errors), then again under
+#             the sanitizers, then fuzz briefly
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -8,8 +9,10 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# A user's build: fully optimised, warnings not errors (make test turns them on
+# in the same build folder, and the setting stays there).
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -18,11 +21,13 @@ run: build
 test: test-plain test-sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
-test-plain: build
+test-plain:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DV6809_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DV6809_SANITIZE=ON
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DV6809_SANITIZE=ON -DV6809_WERROR=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
@@ -31,7 +36,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@if ! command -v clang++ >/dev/null 2>&1; then echo "fuzz: clang++ not found, fuzzing skipped"; exit 0; fi; \
 	set -e; \
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DBUILD_TESTING=OFF; \
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DV6809_WERROR=ON -DBUILD_TESTING=OFF; \
 	cmake --build build-fuzz -j $(JOBS); \
 	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj; \
 	cp -L tests/e2e/*.asm build-fuzz/corpus-asm/; \

@@ -151,14 +151,11 @@ struct Evaluation {
     // The operator character(s) at p, or the end of the table.
     size_t operatorAt(int p, int& length) const {
         char c = line.at(p);
-        length = 1;
-        std::string text(1, c);
-        if (c == '*' && line.at(p + 1) == '*') {
-            text = "**";
-            length = 2;
-        }
-        size_t index = findOperator(text);
-        if (index == kEndOfTable || text[0] == '.' || insideQuotes(p)) return kEndOfTable;
+        length = c == '*' && line.at(p + 1) == '*' ? 2 : 1;
+        if (c == '.') return kEndOfTable;
+        const char text[2] = {c, '*'};
+        size_t index = findOperator(std::string_view(text, static_cast<size_t>(length)));
+        if (index == kEndOfTable || insideQuotes(p)) return kEndOfTable;
         return index;
     }
 

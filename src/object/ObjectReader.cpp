@@ -452,7 +452,7 @@ std::string dumpObjectFile(const ObjectFile& file) {
     const Header& h = file.header;
     std::string out;
     auto field = [&out](uint32_t offset, const char* name, const std::string& value) {
-        out += hexOffset(offset) + " " + name + " " + value + "\n";
+        out.append(hexOffset(offset)).append(" ").append(name).append(" ").append(value).append("\n");
     };
     field(0, "signature", hex8(h.signature));
     field(1, "processorCode", hex8(h.processorCode));
@@ -469,8 +469,8 @@ std::string dumpObjectFile(const ObjectFile& file) {
     std::string reserved;
     for (uint32_t i = 0; i < kReservedSize; ++i)
         if (file.reserved[i] != 0)
-            reserved += " " + hexOffset(kHeaderSize + i) + "=" + hex8(file.reserved[i]);
-    field(kHeaderSize, "reserved", reserved.empty() ? "zero" : "nonzero:" + reserved);
+            reserved.append(" ").append(hexOffset(kHeaderSize + i)).append("=").append(hex8(file.reserved[i]));
+    field(kHeaderSize, "reserved", reserved.empty() ? std::string("zero") : std::string("nonzero:").append(reserved));
 
     field(kExternalCountOffset, "externalCount", hex16(static_cast<uint16_t>(file.externals.size())));
     for (size_t i = 0; i < file.externals.size(); ++i) out += symbolLine("external", i, file.externals[i]);
@@ -478,10 +478,20 @@ std::string dumpObjectFile(const ObjectFile& file) {
     field(h.sectionPosition, "sectionCount", hex8(static_cast<uint8_t>(file.sections.size())));
     for (size_t i = 0; i < file.sections.size(); ++i) {
         const SectionEntry& s = file.sections[i];
-        out += hexOffset(s.offset) + " sectionEntry " + hex8(static_cast<uint8_t>(i)) + " " +
-               "name=" + paddedText(s.name) + " origin=" + formatValue80(s.origin) +
-               " segment=" + hex16(s.segment) + " size=" + formatValue80(s.size) + " used=" + hex8(s.used) +
-               "\n";
+        out.append(hexOffset(s.offset))
+            .append(" sectionEntry ")
+            .append(hex8(static_cast<uint8_t>(i)))
+            .append(" name=")
+            .append(paddedText(s.name))
+            .append(" origin=")
+            .append(formatValue80(s.origin))
+            .append(" segment=")
+            .append(hex16(s.segment))
+            .append(" size=")
+            .append(formatValue80(s.size))
+            .append(" used=")
+            .append(hex8(s.used))
+            .append("\n");
     }
 
     for (const Record& r : file.records) out += recordLine(r);

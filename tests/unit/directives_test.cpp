@@ -151,7 +151,7 @@ TEST(Sections, DeepNestingForgetsTheOldestReturnPoints) {
 TEST(Sections, TheSectionCountFitsOneByte) {
     std::string source;
     for (int i = 0; i < 252; ++i)
-        source += "S" + std::to_string(i) + " SECTION\n"; // with CODE, DATA, PAGE0: 255
+        source.append("S").append(std::to_string(i)).append(" SECTION\n"); // with CODE, DATA, PAGE0: 255
     Assembled full = assembleObject(source);
     ASSERT_TRUE(full.readOk);
     EXPECT_EQ(full.object.sections.size(), 255u);

@@ -67,11 +67,11 @@ TEST(Listing, ErrorsOnlyToDiskGetsBannerErrorLinesAndSummary) {
 }
 
 TEST(Listing, TerminalWrapsAtTheLineWidth) {
-    std::string comment = "*" + std::string(99, '-'); // 32 + 100 columns reach the width of 132
-    std::string wide = "*" + std::string(109, '=');
+    std::string comment = std::string(1, '*').append(99, '-'); // 32 + 100 columns reach the width of 132
+    std::string wide = std::string(1, '*').append(109, '=');
     EXPECT_EQ(quietListing(comment + "\n" + wide + "\n"),
-              plainLine(1, comment).insert(132, "\n" + std::string(32, ' ')) +
-                  plainLine(2, wide).insert(132, "\n" + std::string(32, ' ')));
+              plainLine(1, comment).insert(132, 1, '\n').insert(133, 32, ' ') +
+                  plainLine(2, wide).insert(132, 1, '\n').insert(133, 32, ' '));
 }
 
 TEST(Listing, PauseAfterAPassTwoErrorLine) {

@@ -63,7 +63,7 @@ TEST(SourceInput, OverlongLineIsCutAndReported) {
 }
 
 TEST(SourceInput, AFullLineEndingInCrLfIsNotCut) {
-    std::string text = "*" + std::string(LineState::kLineSize - 2, '-'); // 499 characters
+    std::string text = std::string(1, '*').append(LineState::kLineSize - 2, '-'); // 499 characters
     EXPECT_EQ(quietListing(text + "\r\n").find("LINE TOO LONG"), std::string::npos);
     EXPECT_NE(quietListing(text + "x\r\n").find("LINE TOO LONG"), std::string::npos);
     EXPECT_NE(quietListing(text + "\rx\n").find("LINE TOO LONG"), std::string::npos);
