@@ -1,5 +1,5 @@
+#include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
-#include "driver/Assembler.h"
 #include "source/LetterGroups.h"
 
 #include <array>

@@ -1,5 +1,5 @@
+#include "core/Assembler.h"
 #include "directives/Directives.h"
-#include "driver/Assembler.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"

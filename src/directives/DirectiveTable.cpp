@@ -1,8 +1,8 @@
 #include "directives/DirectiveTable.h"
 
+#include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
 #include "directives/Directives.h"
-#include "driver/Assembler.h"
 #include "source/LetterGroups.h"
 
 #include <array>

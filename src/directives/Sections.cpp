@@ -1,8 +1,8 @@
 #include "directives/Sections.h"
 
+#include "core/Assembler.h"
 #include "directives/Directives.h"
 #include "directives/OperandWords.h"
-#include "driver/Assembler.h"
 
 namespace v6809 {
 

@@ -1,6 +1,6 @@
+#include "core/Assembler.h"
 #include "directives/Directives.h"
 #include "directives/OperandWords.h"
-#include "driver/Assembler.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 

@@ -1,13 +1,12 @@
 #include "driver/CommandLine.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
+#include "core/ConsoleReply.h"
 #include "source/CharClass.h"
 
 namespace v6809 {
 
 namespace {
-
-constexpr size_t kReplyLimit = 118; // a reply field holds 120 bytes with its line feed and terminator
 
 void say(Assembler& as, std::string_view text) { as.platform.writeOut(text); }
 
@@ -282,15 +281,6 @@ void setExtension(std::string& name, const char* extension) {
     }
     name += '.';
     name += extension;
-}
-
-bool readConsoleLine(Assembler& as, std::string& reply) {
-    std::string raw;
-    bool got = as.platform.readLine(raw);
-    reply.clear();
-    for (char c : raw)
-        if (!isBlank(c) && reply.size() < kReplyLimit) reply.push_back(c);
-    return got;
 }
 
 bool takeListingDirectory(Assembler& as, const std::string& text) {

@@ -13,8 +13,6 @@ SetupResult parseCommandLine(Assembler& as);
 // Appends "." and the extension unless the name already has one: a "." met
 // walking back from the end before any "/".
 void setExtension(std::string& name, const char* extension);
-// Reads one reply line with blanks and tabs dropped; false at the end of input.
-bool readConsoleLine(Assembler& as, std::string& reply);
 // The listing directory behind the first "," of text, if there is one.
 bool takeListingDirectory(Assembler& as, const std::string& text);
 // Name of the disk listing file: from the object name, in the listing directory.

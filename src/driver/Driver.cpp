@@ -1,9 +1,9 @@
 #include "driver/Driver.h"
 
-#include "driver/Assembler.h"
+#include "assembler/LineLoop.h"
+#include "core/Assembler.h"
 #include "driver/CommandLine.h"
 #include "source/CharClass.h"
-#include "source/LineLoop.h"
 
 #include <memory>
 #include <new>

@@ -1,4 +1,4 @@
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 #include "expr/Expr.h"
 #include "expr/Operators.h"
 #include "expr/Terms.h"

@@ -1,6 +1,6 @@
 #include "expr/Operators.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 
 namespace v6809::op {
 

@@ -1,6 +1,6 @@
 #include "expr/Terms.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
 

@@ -1,6 +1,6 @@
 #include "listing/ListingWriter.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 #include "listing/OperatorConsole.h"
 #include "source/CharClass.h"
 

@@ -1,4 +1,4 @@
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 
 namespace v6809 {
 

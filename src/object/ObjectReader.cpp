@@ -469,8 +469,12 @@ std::string dumpObjectFile(const ObjectFile& file) {
     std::string reserved;
     for (uint32_t i = 0; i < kReservedSize; ++i)
         if (file.reserved[i] != 0)
-            reserved.append(" ").append(hexOffset(kHeaderSize + i)).append("=").append(hex8(file.reserved[i]));
-    field(kHeaderSize, "reserved", reserved.empty() ? std::string("zero") : std::string("nonzero:").append(reserved));
+            reserved.append(" ")
+                .append(hexOffset(kHeaderSize + i))
+                .append("=")
+                .append(hex8(file.reserved[i]));
+    field(kHeaderSize, "reserved",
+          reserved.empty() ? std::string("zero") : std::string("nonzero:").append(reserved));
 
     field(kExternalCountOffset, "externalCount", hex16(static_cast<uint16_t>(file.externals.size())));
     for (size_t i = 0; i < file.externals.size(); ++i) out += symbolLine("external", i, file.externals[i]);

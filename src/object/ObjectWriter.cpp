@@ -1,6 +1,6 @@
 #include "object/ObjectWriter.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 
 namespace v6809 {
 

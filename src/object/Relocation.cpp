@@ -1,6 +1,6 @@
 #include "object/Relocation.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 
 namespace v6809 {
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/Errors.h"
 #include "expr/Value80.h"
-#include "listing/Errors.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "symbols/LocalLabels.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 
 namespace v6809 {
 

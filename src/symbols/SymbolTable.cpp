@@ -1,6 +1,6 @@
 #include "symbols/SymbolTable.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 #include "source/CharClass.h"
 
 #include <string_view>

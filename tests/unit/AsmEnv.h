@@ -1,6 +1,6 @@
 #pragma once
 // An assembler context driven line by line, for the symbol and expression tests.
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 #include "expr/Expr.h"
 #include "platform/MemoryPlatform.h"
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 #include "source/CharClass.h"
 
 #include <gtest/gtest.h>

@@ -255,7 +255,8 @@ TEST(LocalLabels, AScopeLargerThanOneBlock) {
     Env env;
     std::vector<Def> defs = {{"START", 1, 0}};
     for (int i = 0; i < 250; ++i)
-        defs.push_back({std::string("?").append(std::to_string(i)), static_cast<uint16_t>(i + 2), 100u + i, ""});
+        defs.push_back(
+            {std::string("?").append(std::to_string(i)), static_cast<uint16_t>(i + 2), 100u + i, ""});
     defs.push_back({"END", 300, 0});
     defs.push_back({"?0", 301, 7});
     defineAll(env, defs);

@@ -1,6 +1,6 @@
-#include "listing/Errors.h"
+#include "core/Errors.h"
 
-#include "driver/Assembler.h"
+#include "core/Assembler.h"
 
 namespace v6809 {
 

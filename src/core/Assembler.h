@@ -1,10 +1,10 @@
 #pragma once
 // The whole state of one assembly. Handlers take it as their only argument,
 // so that many assemblies can run one after another in one process.
+#include "core/RunState.h"
 #include "cpu6809/Cpu.h"
 #include "directives/Conditional.h"
 #include "directives/Sections.h"
-#include "driver/RunState.h"
 #include "expr/ExprState.h"
 #include "listing/ListingWriter.h"
 #include "listing/OperatorConsole.h"

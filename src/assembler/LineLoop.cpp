@@ -1,9 +1,9 @@
-#include "source/LineLoop.h"
+#include "assembler/LineLoop.h"
 
+#include "core/Assembler.h"
+#include "core/ConsoleReply.h"
 #include "cpu6809/Cpu.h"
 #include "directives/DirectiveTable.h"
-#include "driver/Assembler.h"
-#include "driver/CommandLine.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
