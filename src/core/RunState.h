@@ -35,6 +35,7 @@ struct RunState {
     uint16_t lineCount = 0;
     uint16_t errorCount = 0;
     bool fatalFlag = false;
+    bool fatalReported = false; // the stop printed its own message: no disk message follows
     bool outOfMemoryFlag = false;
     uint8_t chosenDestinations = 0;
     bool listingFileOpen = false;

@@ -97,7 +97,8 @@ void destinationsForPassTwo(Assembler& as) {
 // After a pass: true when the run must end here.
 bool passFailed(Assembler& as) {
     if (as.run.fatalFlag) {
-        stopWith(as, kDiskFailure);
+        // A stop that has said why needs no guess about the disk.
+        stopWith(as, as.run.fatalReported ? std::string_view() : kDiskFailure);
         return true;
     }
     if (as.run.outOfMemoryFlag) {
@@ -111,6 +112,7 @@ bool passFailed(Assembler& as) {
 
 void runAssembly(Assembler& as) {
     as.run.fatalFlag = false;
+    as.run.fatalReported = false;
     as.run.outOfMemoryFlag = false;
 
     switch (parseCommandLine(as)) {

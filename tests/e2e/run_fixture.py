@@ -7,6 +7,8 @@ A fixture NAME.asm comes with:
   NAME.args   the command line, words split as by a shell (default: -q NAME -T)
   NAME.stdin  standard input (default: empty)
   NAME.exit   expected exit status (default: 0)
+  NAME.listing  expected content of the disk listing file NAME.lst (dates masked)
+  NAME.stderr   expected standard error (default: anything, which is shown)
   NAME.files/ further files copied beside the source (include files)
 A fixture may be a link to a program under examples/; one without NAME.lst and
 NAME.dump only has to assemble with the expected exit status.
@@ -93,7 +95,22 @@ def main():
             if dump.stdout != expected_dump:
                 show_diff(f"{name}: v6809dump {name}.obj", expected_dump, dump.stdout)
                 ok = False
-        if run.stderr:
+        expected_listing = read(base + ".listing")
+        if expected_listing is not None:
+            listing = read(os.path.join(work, name + ".lst"))
+            if listing is None:
+                print(f"{name}: no disk listing file {name}.lst was written")
+                ok = False
+            elif DATE.sub(MASK, listing) != expected_listing:
+                show_diff(f"{name}: disk listing {name}.lst", expected_listing, DATE.sub(MASK, listing))
+                ok = False
+
+        expected_stderr = read(base + ".stderr")
+        if expected_stderr is not None:
+            if run.stderr != expected_stderr:
+                show_diff(f"{name}: standard error", expected_stderr, run.stderr)
+                ok = False
+        elif run.stderr:
             sys.stdout.write(run.stderr.decode("latin-1"))
     return 0 if ok else 1
 
