@@ -30,7 +30,8 @@ template <typename F> void itemList(Assembler& as, int size, F item) {
     for (;;) {
         char c = line.cur();
         if (c == '\n' || c == ';' || c == '*') {
-            for (int i = 0; i < size; ++i) line.appendCode(0);
+            if (line.roomFor(size))
+                for (int i = 0; i < size; ++i) line.appendCode(0);
         } else {
             item();
             clearItem(as);
@@ -48,7 +49,7 @@ void floatList(Assembler& as, bool doublePrecision) {
     int size = doublePrecision ? 8 : 4;
     itemList(as, size, [&] {
         evalFloat(as, doublePrecision);
-        appendBytesOf(as, as.expr.result.value, size, false); // least significant byte first
+        if (as.line.roomFor(size)) appendBytesOf(as, as.expr.result.value, size, false); // low byte first
     });
 }
 
@@ -115,6 +116,7 @@ void fcb(Assembler& as) {
             }
             return;
         }
+        if (!as.line.roomFor(1)) return;
         declareField(as, FieldKind::ImmediateByteField);
         as.line.appendCode(e.result.value.byte(0));
     });
@@ -125,6 +127,7 @@ void fdb(Assembler& as) {
     as.line.flags.lineIsWordData = true;
     itemList(as, 2, [&] {
         evalWord(as);
+        if (!as.line.roomFor(2)) return;
         declareField(as, FieldKind::AddressField);
         appendBytesOf(as, as.expr.result.value, 2, true);
     });
@@ -135,6 +138,7 @@ void longWord(Assembler& as) {
     as.line.flags.lineIsWordData = true;
     itemList(as, 4, [&] {
         evalLong(as);
+        if (!as.line.roomFor(4)) return;
         declareField(as, FieldKind::DataLongField);
         appendBytesOf(as, as.expr.result.value, 4, true);
     });

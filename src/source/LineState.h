@@ -66,13 +66,19 @@ struct LineState {
     char at(int i) const { return i >= 0 && i < kLineSize ? lineBuffer[static_cast<size_t>(i)] : '\0'; }
     char cur() const { return at(scanPtr); }
 
-    // Appends a code byte; a line that would carry more than a code record can
-    // hold keeps its first bytes and is marked.
+    // Room for a field of n bytes. A line that would carry more than a code
+    // record can hold keeps the fields that fit whole and is marked; nothing is
+    // kept after the first field that does not fit, so that no relocation record
+    // points past the kept bytes.
+    bool roomFor(int n) {
+        if (!flags.codeOverflow && codeCount + n <= kCodeSize) return true;
+        flags.codeOverflow = true;
+        return false;
+    }
+
+    // Appends a code byte, a field of its own.
     bool appendCode(uint8_t b) {
-        if (codeCount >= kCodeSize) {
-            flags.codeOverflow = true;
-            return false;
-        }
+        if (!roomFor(1)) return false;
         lineCode[static_cast<size_t>(codeCount++)] = b;
         return true;
     }
