@@ -26,6 +26,46 @@ void global(Assembler&);      // GLOBAL name {, name}
 void external(Assembler&);    // EXTERN [PAGE0] name {, [PAGE0] name}
 void section(Assembler&);     // label SECTION [PAGE0]
 void ends(Assembler&);        // ENDS
+
+// Conditional assembly.
+void ifNonZero(Assembler&);     // IF expr: assembled when not 0
+void ifZero(Assembler&);        // IFZ expr: assembled when 0
+void ifDefined(Assembler&);     // IFDEF name
+void ifNotDefined(Assembler&);  // IFNDEF name
+void ifExternal(Assembler&);    // IFEXT expr
+void ifNotExternal(Assembler&); // IFNEXT expr
+void ifRelocatable(Assembler&); // IFREL expr
+void ifAbsolute(Assembler&);    // IFABS expr
+void ifSame(Assembler&);        // IFSAME string,string
+void ifDifferent(Assembler&);   // IFDIFF string,string
+void ifArgument(Assembler&);    // IFMA n: macro argument n given
+void ifNoArgument(Assembler&);  // IFNMA n
+void elseBlock(Assembler&);     // ELSE
+void endBlock(Assembler&);      // ENDIF
+
+// Listing and option directives.
+void spaces(Assembler&);              // SPACES ON|OFF
+void macroFirst(Assembler&);          // MACFIRST ON|OFF
+void twoChar(Assembler&);             // TWOCHAR ON|OFF
+void condList(Assembler&);            // CONDLIST ON|OFF
+void macroList(Assembler&);           // MACLIST ON|OFF
+void asciiList(Assembler&);           // ASCLIST ON|OFF
+void list(Assembler&);                // LIST ON|OFF
+void pass1(Assembler&);               // PASS1 ON|OFF
+void title(Assembler&);               // TITLE text
+void subtitle(Assembler&);            // SUBTITLE text
+void page(Assembler&);                // PAGE
+void pageLength(Assembler&);          // PL n
+void pageWidth(Assembler&);           // PW n
+void topMargin(Assembler&);           // TOP n
+void localLabelCharacter(Assembler&); // LLCHAR c
+void symbols(Assembler&);             // SYMBOLS
+void options(Assembler&);             // OPTIONS letter {, letter}
+void radix(Assembler&);               // RADIX letter
+void recordSize(Assembler&);          // RECSIZE n
+void fillCharacter(Assembler&);       // FILLCHAR n
+void comment(Assembler&);             // COMMENT delimiter
+void macroDelimiters(Assembler&);     // MACDELIM { | [ | (
 } // namespace dir
 
 // Makes the section named by `symbol` current, pushing the section left.

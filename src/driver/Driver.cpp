@@ -57,11 +57,13 @@ void startPass(Assembler& as) {
     as.line.commentBlockEnds = false;
     as.line.codeCount = 0;
     as.listing.startPass();
+    as.object.symbolOutput = false; // SYMBOLS and OPTIONS M act in pass 2
 }
 
 void startSecondPass(Assembler& as) {
     as.platform.seek(as.source.main.handle, 0);
     as.symbols.startSecondPass();
+    as.listing.xrefColumns = xrefColumnsForPass(as.listing.lineWidth);
 }
 
 void emitSummary(Assembler& as) {

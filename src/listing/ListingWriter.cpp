@@ -15,6 +15,25 @@ void ListingWriter::startPass() {
     listSkippedLines = true;
     listAllDataBytes = true;
     macroListing = true;
+    listPassOne = false;
+}
+
+namespace {
+uint8_t atLeastOne(unsigned columns) {
+    return static_cast<uint8_t>(columns == 0 || columns > 255 ? 1 : columns);
+}
+} // namespace
+
+uint8_t xrefColumnsForPass(uint16_t lineWidth) {
+    unsigned room = lineWidth > ListingWriter::kSymbolColumns ? lineWidth - ListingWriter::kSymbolColumns : 0;
+    return atLeastOne(room / 7);
+}
+
+uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
+    unsigned room = lineWidth > ListingWriter::kSymbolColumns ? lineWidth - ListingWriter::kSymbolColumns : 0;
+    unsigned columns = room / 7;
+    if (lineWidth < 100 && columns > 0) --columns;
+    return atLeastOne(columns);
 }
 
 void formatLineNumber(Assembler& as) { as.listing.listingLine += decimal(as.run.lineCount, 5) + "   "; }

@@ -15,6 +15,11 @@ struct ListingWriter {
     static constexpr size_t kFileBlock = 8192;
     static constexpr int kCodeField = 16;
     static constexpr int kContinuationIndent = 32;
+    static constexpr unsigned kNarrowestPage =
+        52; // PW: the symbol listing needs 51 columns and one reference
+    // What a symbol line holds before its references: the defining line, the
+    // name, the value (32 + 15 + the address digits).
+    static constexpr unsigned kSymbolColumns = 51;
 
     std::string listingLine;
     bool listPassOne = false;
@@ -37,6 +42,12 @@ struct ListingWriter {
 
     void startPass();
 };
+
+// References on one symbol line, from the line width: at the start of pass 2,
+// and by the PW directive, which gives narrow pages one column less. At least
+// one reference always fits.
+uint8_t xrefColumnsForPass(uint16_t lineWidth);
+uint8_t xrefColumnsForDirective(uint16_t lineWidth);
 
 void formatLineNumber(Assembler& as);
 void formatAddress(Assembler& as);

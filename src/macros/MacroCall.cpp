@@ -2,6 +2,17 @@
 
 namespace v6809 {
 
+void MacroState::startPass() {
+    macroDefining = false;
+    macroExpanding = false;
+    macrosFirst = false;
+    delimiterOpen = delimiterClose = 0;
+    frame = ExpansionFrame{};
+    stack.clear();
+    stackUsed = 0;
+    expansionCounter = 0;
+}
+
 // Macros are not built yet: no name is a macro, and no definition or
 // expansion is ever open.
 bool tryMacroCall(Assembler&) { return false; }
