@@ -169,7 +169,8 @@ void endOfOperandCheck(Assembler& as) {
 
 bool lineIsListed(const Assembler& as) {
     const LineState::Flags& f = as.line.flags;
-    if (f.errorFlag && as.run.passNumber == 1 && !as.settings.quietMode) return true;
+    // Quiet mode leaves pass-1 errors to pass 2, unless this line ends the run.
+    if (f.errorFlag && as.run.passNumber == 1 && (!as.settings.quietMode || as.run.fatalFlag)) return true;
     if (f.errorFlag && as.run.passNumber == 2) return true;
     return !f.suppressLineListing && (f.forceLineListing || as.settings.listingDestinations != 0) &&
            (!as.cond.skipping() || as.listing.listSkippedLines);
@@ -226,9 +227,7 @@ bool assembleOneLine(Assembler& as) {
     if (as.run.fatalFlag) return false;
     resetLineState(as);
 
-    if (as.macros.macroExpanding) {
-        nextExpansionLine(as);
-    } else {
+    if (!(as.macros.macroExpanding && nextExpansionLine(as))) {
         readSourceLine(as);
         if (as.source.sourceEnded) return false;
     }

@@ -46,6 +46,10 @@ enum class ErrorCode : uint8_t {
     LineTooLong,
     LineCodeOverflow,
     TooManySections,
+    TooManyFormals,
+    MacroArgumentsTooLong,
+    NoExpansionToEnd,
+    IncludeNameTooLong,
     Count
 };
 
@@ -98,6 +102,14 @@ inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> k
     {ErrorCode::LineCodeOverflow, "TOO MANY BYTES ON LINE", false},
     // The section count is one byte in the object file.
     {ErrorCode::TooManySections, "TOO MANY SECTIONS", false},
+    // A formal parameter is stored as one byte 0x80 + n, below the block marks.
+    {ErrorCode::TooManyFormals, "TOO MANY MACRO PARAMETERS", false},
+    // A call's argument text has room for 252 characters.
+    {ErrorCode::MacroArgumentsTooLong, "MACRO ARGUMENTS TOO LONG", false},
+    // ENDM, MACEND or MACEXIT with no expansion running.
+    {ErrorCode::NoExpansionToEnd, "NO MACRO EXPANSION TO END", false},
+    // The name of an include file has room for 68 characters.
+    {ErrorCode::IncludeNameTooLong, "INCLUDE FILENAME TOO LONG", false},
 }};
 // clang-format on
 

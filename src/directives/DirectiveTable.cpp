@@ -25,6 +25,7 @@ constexpr DirectiveEntry end() { return {"", true, nullptr}; }
 // name        skippable handler
 constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"ASCII",    true,  dir::ascii},
+    {"ASK",      true,  dir::ask},
     {"ASCLIST",  true,  dir::asciiList},
     end(),
     {"BYTE",     true,  dir::fcb},
@@ -50,6 +51,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"ENDC",     false, dir::endBlock},
     {"ENDIF",    false, dir::endBlock},
     {"ELSE",     false, dir::elseBlock},
+    {"ENDM",     true,  dir::endMacro},
     {"EXTERN",   true,  dir::external},
     {"EXTERNAL", true,  dir::external},
     {"EJECT",    false, dir::page},
@@ -69,6 +71,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"IFNZ",     false, dir::ifNonZero},
     {"IFZ",      false, dir::ifZero},
     {"IF",       false, dir::ifNonZero},
+    {"INCLUDE",  true,  dir::include},
     {"IFMA",     false, dir::ifArgument},
     {"IFNMA",    false, dir::ifNoArgument},
     {"IFCLEAR",  true,  dir::endBlock},
@@ -97,6 +100,9 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"LONGW",    true,  dir::longWord},
     {"LLCHAR",   true,  dir::localLabelCharacter},
     end(),
+    {"MACRO",    true,  dir::macro},
+    {"MACEND",   true,  dir::endMacro},
+    {"MACEXIT",  true,  dir::macroExit},
     {"MACLIST",  true,  dir::macroList},
     {"MACFIRST", true,  dir::macroFirst},
     {"MACDELIM", true,  dir::macroDelimiters},

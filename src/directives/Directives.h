@@ -66,6 +66,13 @@ void recordSize(Assembler&);          // RECSIZE n
 void fillCharacter(Assembler&);       // FILLCHAR n
 void comment(Assembler&);             // COMMENT delimiter
 void macroDelimiters(Assembler&);     // MACDELIM { | [ | (
+
+// Macros, INCLUDE and ASK.
+void macro(Assembler&);     // label MACRO [formal {, formal}]
+void endMacro(Assembler&);  // ENDM
+void macroExit(Assembler&); // MACEXIT
+void include(Assembler&);   // INCLUDE name
+void ask(Assembler&);       // label ASK question
 } // namespace dir
 
 // Makes the section named by `symbol` current, pushing the section left.

@@ -313,6 +313,24 @@ struct Evaluation {
 
 } // namespace
 
+size_t operatorLength(std::string_view text) {
+    auto at = [&](size_t i) { return i < text.size() ? text[i] : '\n'; };
+    if (at(0) == '.') {
+        for (size_t k = 2; k <= 4; ++k) {
+            if (at(k + 1) != '.') continue;
+            std::string word;
+            for (size_t i = 0; i <= k + 1; ++i) {
+                if (i >= 1 && i <= k && (at(i) == '.' || at(i) == '\n')) return 0;
+                word.push_back(toUpperChar(at(i)));
+            }
+            return findOperator(word) == kEndOfTable ? 0 : k + 2;
+        }
+        return 0;
+    }
+    if (at(0) == '*' && at(1) == '*') return 2;
+    return text.empty() || findOperator(text.substr(0, 1)) == kEndOfTable ? 0 : 1;
+}
+
 bool evaluate(Assembler& as) {
     ExprState& e = as.expr;
     e.result = ExprResult{};

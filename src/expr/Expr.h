@@ -1,7 +1,9 @@
 #pragma once
 // Operand evaluation: the evaluator and the entry points instructions and
 // directives call to get a value of the width they need.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace v6809 {
 
@@ -10,6 +12,9 @@ struct Assembler;
 // Evaluates the expression at the scan position into the result and the
 // current operand slot; false when it failed.
 bool evaluate(Assembler& as);
+// The length of the expression operator at the start of `text` (one character,
+// "**", or a dotted word such as .AND.), or 0; the macro recorder splits words there.
+size_t operatorLength(std::string_view text);
 
 bool evalUnsigned8(Assembler& as);  // 0 .. 255
 bool evalByte(Assembler& as);       // -128 .. 255

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,10 +32,12 @@ struct BodyStore {
     uint8_t at(Position p) const { return (*blocks[p.block])[p.offset]; }
 };
 
-// One macro: its name as written and where its body starts.
+// One macro: its name as written and where its body starts and ends.
 struct MacroEntry {
     SymbolName name{};
     BodyStore::Position body;
+    BodyStore::Position end; // behind the closing line, once it is recorded
+    bool closed = false;
 };
 
 // 27 chains, one a first letter and one for the rest, of blocks of 10 entries.
@@ -58,6 +61,8 @@ struct ExpansionFrame {
 
     bool running = false; // false: the frame of the source itself
     BodyStore::Position body;
+    BodyStore::Position end; // the expansion ends here even when its closing line is skipped
+    bool hasEnd = false;
     uint16_t expansionNumber = 0;
     uint16_t savedDepth = 0;
     uint16_t savedActiveDepth = 0;
@@ -83,6 +88,7 @@ struct MacroState {
     MacroTable table;
     BodyStore bodies;
     std::vector<std::string> formals; // of the definition being recorded
+    MacroEntry* recording = nullptr;  // the definition being recorded in pass 1
 
     ExpansionFrame frame;
     std::vector<ExpansionFrame> stack; // interrupted expansions, innermost last
@@ -97,7 +103,19 @@ struct MacroState {
 bool tryMacroCall(Assembler& as);
 // Records a line of an open macro definition.
 void recordBodyLine(Assembler& as);
-// Puts the next line of the running expansion into the line buffer.
-void nextExpansionLine(Assembler& as);
+// Puts the next line of the running expansion into the line buffer; false when
+// the expansion ran out of body (its closing line was skipped) and the source
+// goes on instead.
+bool nextExpansionLine(Assembler& as);
+// Ends the running expansion: the interrupted one, or the source, goes on.
+void popFrame(Assembler& as);
+
+// Words of a body line: a word ends before a blank, tab, ",", ";", ":", "|",
+// "#" (unless `hashInWord`), the line feed or an expression operator.
+// Returns the end of the word that starts at `p`.
+size_t wordEnd(std::string_view text, size_t p, bool hashInWord);
+// The separator run behind a word: the separator (an operator whole), and
+// behind a blank, tab, "," or ";" the blanks that follow.
+size_t separatorEnd(std::string_view text, size_t p);
 
 } // namespace v6809

@@ -62,6 +62,15 @@ void SourceStack::startPass(Assembler& as) {
     lineCut = false;
 }
 
+bool openInclude(Assembler& as, const std::string& name) {
+    SourceStack& src = as.source;
+    src.include.handle = as.platform.openRead(name);
+    if (src.include.handle == Platform::kNoFile) return false;
+    src.include.rewind();
+    src.includeActive = true;
+    return true;
+}
+
 void readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
     int d = 0;

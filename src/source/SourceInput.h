@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace v6809 {
 
@@ -36,5 +37,8 @@ struct SourceStack {
 
 // Fills the line buffer with the next line of the include file or the main file.
 void readSourceLine(Assembler& as);
+// Opens the include file; lines come from it from the next line on. False when
+// it cannot be opened.
+bool openInclude(Assembler& as, const std::string& name);
 
 } // namespace v6809
