@@ -3,6 +3,7 @@
 #include "assembler/LineLoop.h"
 #include "core/Assembler.h"
 #include "driver/CommandLine.h"
+#include "listing/SymbolListing.h"
 #include "source/CharClass.h"
 
 #include <memory>
@@ -176,6 +177,11 @@ void runAssembly(Assembler& as) {
     if (passFailed(as)) return;
     writeObjectClosing(as);
     if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
+    as.line.flags = LineState::Flags{}; // the last line's error is not the symbol listing's
+    if (as.settings.crossReference || as.object.symbolOutput) {
+        printSymbolTable(as);
+        if (as.console.stopped()) return;
+    }
     finishObject(as);
     if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
 

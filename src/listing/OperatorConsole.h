@@ -14,8 +14,8 @@ struct OperatorConsole {
     bool stopped() const { return operatorState == kStopped; }
 };
 
-// Looks at the keyboard before a line. The run-time selections are not built
-// yet, so no key is taken and nothing is ever pending.
+// Looks at the keyboard before a line; ESC lets the operator stop the run or
+// redirect the listing.
 void keyboardStep(Assembler& as);
 // The list of run-time commands, shown unless the quiet option is in force.
 void showCommandList(Assembler& as);

@@ -59,6 +59,14 @@ struct SymbolTable {
     void startSecondPass();
     void resetLine() { labelOnLine = false; }
 
+    // Every cross-reference entry in the order pass 2 made them.
+    template <typename F> void forEachReference(F&& visit) const {
+        for (size_t b = 0; b < xref.size(); ++b) {
+            size_t count = b + 1 == xref.size() ? xrefNext : XrefBlock::kEntries;
+            for (size_t i = 0; i < count; ++i) visit(xref[b]->entries[i]);
+        }
+    }
+
     // Every record in storage order: bucket by bucket, each in creation order.
     template <typename F> void forEach(F&& visit) {
         for (HashBucket& b : buckets)
