@@ -5,7 +5,9 @@ BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-sanitize fuzz clean
+PREFIX     ?= /usr/local
+
+.PHONY: all build run test test-plain test-sanitize fuzz install clean
 
 all: build
 
@@ -45,6 +47,10 @@ fuzz:
 	done; \
 	./build-fuzz/assembler_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 build-fuzz/corpus-asm; \
 	./build-fuzz/object_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj
+
+# The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz

@@ -6,9 +6,37 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr const char* kHelp = R"(Usage: v6809dump FILE.obj
+
+Prints every field and record of an object file of v6809, one line each, in
+file order, with its file offset. A file that is not laid out as the format
+says prints one line on standard error naming the offset of the first fault,
+and the exit status is 1.
+
+  --help     this text
+  --version  the version
+)";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help") {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "v6809dump 4.00f\n";
+        return 0;
+    }
+    if (first.starts_with("--")) {
+        std::cerr << "v6809dump: unknown option " << first << " (see v6809dump --help)\n";
+        return 1;
+    }
     if (argc != 2) {
-        std::cerr << "usage: v6809dump FILE.obj\n";
+        std::cerr << "usage: v6809dump FILE.obj (see v6809dump --help)\n";
         return 1;
     }
     const std::string path = argv[1];

@@ -182,6 +182,28 @@ void appendErrorLine(std::string& out, ErrorCode code) {
     out += " *****\n";
 }
 
+void noteOrigin(Assembler& as, bool fromExpansion) {
+    const SourceStack& s = as.source;
+    LineOrigin& o = as.source.origin;
+    if (fromExpansion) {
+        const ExpansionFrame& f = as.macros.frame;
+        o = {f.callFile, f.callLine, f.macroName};
+    } else if (s.lineFromInclude) {
+        o = {s.includeName, s.includeLine, {}};
+    } else {
+        o = {as.settings.inputName, s.mainLine, {}};
+    }
+}
+
+// --diagnostics: FILE:LINE: error: MESSAGE, the form editors jump to.
+void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
+    std::string text = o.file;
+    text.append(":").append(std::to_string(o.line)).append(": error: ").append(errorMessage(code));
+    if (!o.macro.empty()) text.append(" (in expansion of ").append(o.macro).append(")");
+    text.push_back('\n');
+    as.platform.writeError(text);
+}
+
 void listLine(Assembler& as) {
     LineState& line = as.line;
     ListingWriter& w = as.listing;
@@ -204,6 +226,8 @@ void listLine(Assembler& as) {
     if (line.flags.errorFlag) {
         appendErrorLine(w.listingLine, line.flags.error);
         ++as.run.errorCount;
+        if (as.settings.diagnostics && as.run.passNumber == 2)
+            writeDiagnostic(as, as.source.origin, line.flags.error);
     }
     emitListingLine(as, w.listingLine);
 }
@@ -227,10 +251,12 @@ bool assembleOneLine(Assembler& as) {
     if (as.run.fatalFlag) return false;
     resetLineState(as);
 
-    if (!(as.macros.macroExpanding && nextExpansionLine(as))) {
+    bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
+    if (!fromExpansion) {
         readSourceLine(as);
         if (as.source.sourceEnded) return false;
     }
+    if (as.settings.diagnostics) noteOrigin(as, fromExpansion);
     if (as.run.fatalFlag) return false;
 
     line.scanPtr = 0;
@@ -291,6 +317,8 @@ void endOfPassError(Assembler& as, ErrorCode code) {
     emitListingLine(as, text);
     as.line.flags.errorFlag = false;
     ++as.run.errorCount;
+    if (as.settings.diagnostics && as.run.passNumber == 2)
+        writeDiagnostic(as, {as.settings.inputName, as.source.mainLine, {}}, code);
 }
 
 } // namespace

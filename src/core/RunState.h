@@ -36,6 +36,7 @@ struct RunState {
     uint16_t errorCount = 0;
     bool fatalFlag = false;
     bool fatalReported = false; // the stop printed its own message: no disk message follows
+    bool outputFailed = false;  // a file asked for beside the object (--depend) could not be written
     bool outOfMemoryFlag = false;
     uint8_t chosenDestinations = 0;
     bool listingFileOpen = false;
@@ -59,6 +60,17 @@ struct Settings {
     // Answers for ASK lines: the current argument text and those after it.
     std::vector<std::string> askAnswers;
     size_t nextAskAnswer = 0;
+
+    // Long options, before the source name.
+    bool diagnostics = false;     // --diagnostics: pass-2 errors also as FILE:LINE: on standard error
+    bool absoluteTargets = false; // --absolute-targets: an absolute branch target is an address
+    struct Define {
+        std::string name;
+        int64_t value = 0;
+    };
+    std::vector<Define> defines;          // --define NAME[=VALUE]
+    std::vector<std::string> includeDirs; // --include-dir DIR
+    std::string dependFile;               // --depend FILE
 };
 
 } // namespace v6809

@@ -28,7 +28,14 @@ void include(Assembler& as) {
         reportError(as, ErrorCode::IncludeNameTooLong);
         return;
     }
-    if (!openInclude(as, name)) reportError(as, ErrorCode::NonExistentIncludeFile);
+    if (openInclude(as, name)) return;
+    // --include-dir: the folders are tried in order; an absolute name is not searched.
+    if (name.empty() || name[0] != '/')
+        for (const std::string& dir : as.settings.includeDirs) {
+            std::string path = dir.back() == '/' ? dir + name : dir + "/" + name;
+            if (openInclude(as, path)) return;
+        }
+    reportError(as, ErrorCode::NonExistentIncludeFile);
 }
 
 // label ASK question: the label takes the answer's digit value. The question is

@@ -2,6 +2,7 @@
 
 #include "core/Assembler.h"
 #include "core/ConsoleReply.h"
+#include "driver/LongOptions.h"
 #include "source/CharClass.h"
 
 namespace v6809 {
@@ -318,12 +319,18 @@ SetupResult parseCommandLine(Assembler& as) {
         as.settings.quietMode = true;
         next = 1;
     }
+    switch (parseLongOptions(as, args, next)) {
+    case LongOptionResult::Continue: break;
+    case LongOptionResult::Exit: return SetupResult::Exit;
+    case LongOptionResult::Stop: return SetupResult::Stop;
+    }
     if (!as.settings.quietMode) {
         say(as, "\n                   6809 Macro Assembler   -   Version 4.00f \n"
                 "                   v6809 is free software under the MIT licence\n"
                 "\n");
     }
-    if (args.empty()) return fromPrompts(as);
+    // Long options alone leave the set-up to the prompts, as no arguments do.
+    if (next == args.size() && !as.settings.quietMode) return fromPrompts(as);
     return fromCommandLine(as, args, next);
 }
 

@@ -5,7 +5,8 @@ namespace v6809 {
 
 struct Assembler;
 
-enum class SetupResult { Ready = 0, Stop = 1, ObjectNotCreated = 2, NoMemory = 3 };
+// Exit: the run is over without an error (--help, --version).
+enum class SetupResult { Ready = 0, Stop = 1, ObjectNotCreated = 2, NoMemory = 3, Exit = 4 };
 
 // Learns the source, object and listing from the command line or the prompts,
 // opens the source and creates the object file.

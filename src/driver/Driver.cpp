@@ -67,6 +67,55 @@ void startSecondPass(Assembler& as) {
     as.listing.xrefColumns = xrefColumnsForPass(as.listing.lineWidth);
 }
 
+// --define: symbols of line 0, as if set by EQU before the first line.
+void defineCommandLineSymbols(Assembler& as) {
+    for (const Settings::Define& d : as.settings.defines) {
+        defineDeclaredName(as, makeName(d.name));
+        SymbolRecord* r = as.symbols.labelRecord;
+        if (r == nullptr || r == as.symbols.locationSymbol) continue;
+        r->value = Value80::fromSigned(d.value);
+        r->segment = 0;
+        r->section = 0;
+        r->flags = symflag::Equ;
+    }
+    as.symbols.labelOnLine = false;
+}
+
+// A name as make reads it: blanks and "#" escaped, "$" doubled.
+std::string makeWord(const std::string& name) {
+    std::string word;
+    for (char c : name) {
+        if (c == ' ' || c == '\t' || c == '#' || c == '\\') word.push_back('\\');
+        if (c == '$') word.push_back('$');
+        word.push_back(c);
+    }
+    return word;
+}
+
+// --depend: "OBJECT: SOURCE INCLUDE...", every file the assembly read.
+void writeDependencies(Assembler& as) {
+    const Settings& s = as.settings;
+    if (s.dependFile == s.inputName || s.dependFile == s.objectName || s.dependFile == s.listingName) {
+        as.platform.writeError("v6809: --depend " + s.dependFile +
+                               ": the file is read or written by the run\n");
+        as.run.outputFailed = true;
+        return;
+    }
+    std::string rule = makeWord(s.objectName) + ":";
+    rule.append(" ").append(makeWord(s.inputName));
+    for (const std::string& name : as.source.filesRead) rule.append(" ").append(makeWord(name));
+    rule.push_back('\n');
+    Platform::Handle h = as.platform.create(s.dependFile);
+    bool written =
+        h != Platform::kNoFile &&
+        as.platform.write(h, reinterpret_cast<const uint8_t*>(rule.data()), rule.size()) == rule.size();
+    if (h != Platform::kNoFile) as.platform.close(h);
+    if (!written) {
+        as.platform.writeError("v6809: --depend " + s.dependFile + ": the file cannot be written\n");
+        as.run.outputFailed = true;
+    }
+}
+
 void emitSummary(Assembler& as) {
     as.settings.listingMode = ListingMode::Full;
     uint8_t d = as.settings.listingDestinations | dest::Terminal;
@@ -123,6 +172,7 @@ void runAssembly(Assembler& as) {
     case SetupResult::Stop: as.run.errorCount = 1; return;
     case SetupResult::ObjectNotCreated: stopWith(as, kDiskFailure); return;
     case SetupResult::NoMemory: stopWith(as, kNoMemory); return;
+    case SetupResult::Exit: return;
     }
 
     Settings& s = as.settings;
@@ -150,6 +200,7 @@ void runAssembly(Assembler& as) {
     startFirstPass(as);
     startPass(as);
     enterStandardSections(as);
+    defineCommandLineSymbols(as);
     resetStandardSections(as);
     writeObjectOpening(as);
     if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
@@ -170,6 +221,7 @@ void runAssembly(Assembler& as) {
     startSecondPass(as);
     startPass(as);
     reenterStandardSections(as);
+    defineCommandLineSymbols(as);
     resetStandardSections(as);
     as.listing.lineCountOnPage = 24;
 
@@ -184,6 +236,7 @@ void runAssembly(Assembler& as) {
     }
     finishObject(as);
     if (as.run.fatalFlag) return stopWith(as, kDiskFailure);
+    if (!s.dependFile.empty()) writeDependencies(as);
 
     emitSummary(as);
     if (as.run.listingFileOpen) {
@@ -200,7 +253,7 @@ int runMain(Platform& platform, const std::vector<std::string>& args) {
         auto as = std::make_unique<Assembler>(platform);
         as->run.args = args;
         runAssembly(*as);
-        errors = as->run.errorCount;
+        errors = as->run.errorCount + (as->run.outputFailed ? 1u : 0u);
     } catch (const std::bad_alloc&) {
         platform.writeOut(kNoMemory);
         errors = 1;

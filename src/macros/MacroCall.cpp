@@ -197,6 +197,8 @@ bool tryMacroCall(Assembler& as) {
     f.savedSuppression = as.cond.condEvalSuppressed;
     f.macroName = std::string(entry.name.data(), nameLength(entry.name));
     f.argumentText = arguments + '\n';
+    f.callFile = as.source.origin.file;
+    f.callLine = as.source.origin.line;
     return true;
 }
 

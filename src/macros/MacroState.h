@@ -67,7 +67,9 @@ struct ExpansionFrame {
     uint16_t savedDepth = 0;
     uint16_t savedActiveDepth = 0;
     bool savedSuppression = false;
-    std::string macroName;           // for messages about the expansion
+    std::string macroName; // for messages about the expansion
+    std::string callFile;  // the call line's place in the source (--diagnostics)
+    uint32_t callLine = 0;
     std::string argumentText = "\n"; // the call's operand, ended by a line feed
 
     size_t stackBytes() const { return kHeaderBytes + argumentText.size(); }

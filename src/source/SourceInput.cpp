@@ -2,6 +2,8 @@
 
 #include "core/Assembler.h"
 
+#include <algorithm>
+
 namespace v6809 {
 
 namespace {
@@ -60,6 +62,8 @@ void SourceStack::startPass(Assembler& as) {
     endSeen = false;
     sourceEnded = false;
     lineCut = false;
+    mainLine = includeLine = 0;
+    lineFromInclude = false;
 }
 
 bool openInclude(Assembler& as, const std::string& name) {
@@ -68,13 +72,19 @@ bool openInclude(Assembler& as, const std::string& name) {
     if (src.include.handle == Platform::kNoFile) return false;
     src.include.rewind();
     src.includeActive = true;
+    src.includeName = name;
+    src.includeLine = 0;
+    if (std::find(src.filesRead.begin(), src.filesRead.end(), name) == src.filesRead.end())
+        src.filesRead.push_back(name);
     return true;
 }
 
 void readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
     int d = 0;
+    src.lineFromInclude = src.includeActive;
     if (src.includeActive) {
+        ++src.includeLine;
         if (src.endSeen) {
             as.line.lineBuffer[0] = '\n';
             src.endSeen = false;
@@ -95,7 +105,10 @@ void readSourceLine(Assembler& as) {
         return;
     }
     // Characters after the main file's last line end are not a line.
-    if (!takeLine(as, src.main, d)) src.sourceEnded = true;
+    if (!takeLine(as, src.main, d))
+        src.sourceEnded = true;
+    else
+        ++src.mainLine;
 }
 
 } // namespace v6809

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace v6809 {
 
@@ -23,6 +24,15 @@ struct SourceFile {
     }
 };
 
+// Where the line being assembled stands, as editors want it in messages: the
+// physical file and its own line number; for a line of a macro expansion, the
+// call line's place and the macro's name. Kept only for --diagnostics.
+struct LineOrigin {
+    std::string file;
+    uint32_t line = 0;
+    std::string macro;
+};
+
 // The main source file and the one include file that may be open beside it.
 struct SourceStack {
     SourceFile main;
@@ -31,6 +41,15 @@ struct SourceStack {
     bool endSeen = false;     // END was assembled; acted on at the next read
     bool sourceEnded = false; // the main source is exhausted
     bool lineCut = false;     // the last line read was longer than the line buffer
+
+    // Where the lines come from, for messages and dependency rules: the include
+    // file as opened, each file's own line count, and every file read.
+    std::string includeName;
+    uint32_t mainLine = 0;
+    uint32_t includeLine = 0;
+    bool lineFromInclude = false;
+    std::vector<std::string> filesRead;
+    LineOrigin origin;
 
     void startPass(Assembler& as);
 };

@@ -1,0 +1,178 @@
+#include "driver/LongOptions.h"
+
+#include "core/Assembler.h"
+
+#include <string_view>
+
+namespace v6809 {
+
+namespace {
+
+constexpr std::string_view kVersion = "v6809 4.00f\n";
+
+constexpr std::string_view kHelp =
+    R"(Usage: v6809 [-q] [LONG OPTION ...] SOURCE [OBJECT] [-LISTING] [ANSWER ...]
+       v6809                      (asks for the listing and the file names)
+
+Assembles a 6809 source file (".asm" is added to a name without extension)
+into a relocatable object file (OBJECT, or the source name with ".obj").
+
+  -q          quiet: no sign-on, no command list, no pass-1 error lines
+
+Listing (one option, letters in either case):
+  -N          no listing (error lines still reach the terminal)
+  -T          full listing on the terminal
+  -P, -PX     full listing on the printer; X adds a cross reference
+  -D, -DX     full listing in the disk file OBJECT.lst; -D,DIR -DX,DIR in DIR
+  -ET -EP -ED errors only, on the terminal, printer or disk (-ED,DIR)
+  -LT -LP -LPX -LDx  as the LIST ON/OFF lines of the source say
+  (none)      errors only, on the terminal
+
+Words after the listing option answer the ASK lines of the source, in order.
+
+Started without arguments, v6809 asks for the listing destination (N, T, D,
+E, L, P), a cross reference, and the input and output file names.
+
+Long options (before the source name):
+  --diagnostics         also write every pass-2 error to standard error as
+                        FILE:LINE: error: MESSAGE
+  --define NAME[=VALUE] NAME is an absolute symbol of VALUE (default 1) from the
+                        first line on, as if set by EQU ($1F, 1FH, 0x1F, %101,
+                        101B, @17, 17O, decimal; a leading - negates)
+  --include-dir DIR     look for INCLUDE files in DIR too (repeatable)
+  --depend FILE         write a make rule "OBJECT: SOURCE INCLUDE..." to FILE
+  --absolute-targets    an absolute branch or n,PCR target is an address
+  --help                this text
+  --version             the version
+
+Exit status: 0 when pass 2 found no error, 1 otherwise.
+)";
+
+int digitOf(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// A number as the assembler writes it: $1F, 1FH, 0x1F, %101, 101B, @17, 17O,
+// 17Q, 31, 31D, with an optional leading minus.
+bool parseNumber(std::string_view text, int64_t& value) {
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    int radix = 10;
+    if (text.size() > 1 && text[0] == '$') {
+        radix = 16, text.remove_prefix(1);
+    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        radix = 16, text.remove_prefix(2);
+    } else if (text.size() > 1 && text[0] == '%') {
+        radix = 2, text.remove_prefix(1);
+    } else if (text.size() > 1 && text[0] == '@') {
+        radix = 8, text.remove_prefix(1);
+    } else if (text.size() > 1) {
+        switch (text.back()) {
+        case 'H':
+        case 'h': radix = 16, text.remove_suffix(1); break;
+        case 'B':
+        case 'b': radix = 2, text.remove_suffix(1); break;
+        case 'O':
+        case 'o':
+        case 'Q':
+        case 'q': radix = 8, text.remove_suffix(1); break;
+        case 'D':
+        case 'd': text.remove_suffix(1); break;
+        default: break;
+        }
+    }
+    if (text.empty()) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        int d = digitOf(c);
+        if (d >= radix) return false;
+        v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFull) return false; // a 32-bit value is the most any field takes
+    }
+    value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return true;
+}
+
+bool nameCharacter(char c, bool first) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '.'));
+}
+
+bool validName(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (!nameCharacter(name[i], i == 0)) return false;
+    return true;
+}
+
+LongOptionResult fail(Assembler& as, const std::string& message) {
+    as.platform.writeError("v6809: " + message + "\n");
+    return LongOptionResult::Stop;
+}
+
+LongOptionResult takeDefine(Assembler& as, const std::string& text) {
+    size_t equals = text.find('=');
+    Settings::Define d;
+    d.name = text.substr(0, equals);
+    d.value = 1;
+    if (!validName(d.name))
+        return fail(as, std::string("--define: \"").append(d.name).append("\" is not a symbol name"));
+    if (equals != std::string::npos && !parseNumber(std::string_view(text).substr(equals + 1), d.value))
+        return fail(as, std::string("--define ").append(text).append(": the value is not a number"));
+    as.settings.defines.push_back(d);
+    return LongOptionResult::Continue;
+}
+
+} // namespace
+
+LongOptionResult parseLongOptions(Assembler& as, const std::vector<std::string>& args, size_t& next) {
+    Settings& s = as.settings;
+    while (next < args.size() && args[next].starts_with("--")) {
+        std::string option = args[next++];
+        std::string value;
+        bool inlineValue = false;
+        if (size_t equals = option.find('='); equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (inlineValue) return true;
+            if (next >= args.size()) return false;
+            value = args[next++];
+            return true;
+        };
+        if (option == "--") return LongOptionResult::Continue;
+        if (option == "--help") {
+            as.platform.writeOut(kHelp);
+            return LongOptionResult::Exit;
+        }
+        if (option == "--version") {
+            as.platform.writeOut(kVersion);
+            return LongOptionResult::Exit;
+        }
+        if (option == "--diagnostics" && !inlineValue) {
+            s.diagnostics = true;
+        } else if (option == "--absolute-targets" && !inlineValue) {
+            s.absoluteTargets = true;
+        } else if (option == "--define") {
+            if (!takeValue()) return fail(as, "--define needs NAME or NAME=VALUE");
+            if (takeDefine(as, value) != LongOptionResult::Continue) return LongOptionResult::Stop;
+        } else if (option == "--include-dir") {
+            if (!takeValue() || value.empty()) return fail(as, "--include-dir needs a directory");
+            s.includeDirs.push_back(value);
+        } else if (option == "--depend") {
+            if (!takeValue() || value.empty()) return fail(as, "--depend needs a file name");
+            s.dependFile = value;
+        } else {
+            return fail(as,
+                        std::string("unknown option ").append(args[next - 1]).append(" (see v6809 --help)"));
+        }
+    }
+    return LongOptionResult::Continue;
+}
+
+} // namespace v6809
