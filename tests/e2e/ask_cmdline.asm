@@ -1,0 +1,4 @@
+FIRST    ASK     First answer?
+SECOND   ASK     Second answer?
+THIRD    ASK     Third answer?
+         FCB     FIRST,SECOND,THIRD

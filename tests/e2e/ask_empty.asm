@@ -1,0 +1,2 @@
+E        ASK     Press Enter
+         FCB     E

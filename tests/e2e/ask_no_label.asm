@@ -1,0 +1,2 @@
+         ASK     Anybody there?
+         FCB     1

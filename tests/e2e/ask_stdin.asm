@@ -1,0 +1,2 @@
+V        ASK     Which version?
+         FCB     V

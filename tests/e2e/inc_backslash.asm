@@ -1,0 +1,2 @@
+         INCLUDE sub\part.inc
+         FCB     2

@@ -1,0 +1,2 @@
+         INCLUDE data.inc ;the table
+         FCB     9

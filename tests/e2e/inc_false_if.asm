@@ -1,0 +1,4 @@
+         IF      0
+         INCLUDE skip.inc
+         ENDIF
+         FCB     1

@@ -1,0 +1,3 @@
+         FCB     1
+         INCLUDE nosuch.inc
+         FCB     2

@@ -1,0 +1,3 @@
+         FCB     1
+         INCLUDE outer.inc
+         FCB     5

@@ -1,0 +1,4 @@
+         LDX     #TAB2
+         INCLUDE tab.inc
+         LDY     #TAB1
+         FDB     TAB1,TAB2

@@ -1,0 +1,3 @@
+         FCB     1
+         INCLUDE two.inc
+         FCB     4
