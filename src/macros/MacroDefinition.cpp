@@ -154,13 +154,14 @@ void macro(Assembler& as) {
     MacroState& m = as.macros;
     LineState& line = as.line;
     m.macroDefining = true;
-    line.flags.listNoAddress = true;
     // Without a name the body is still taken in, under a name no call matches.
     if (m.macroName[0] == '\0') reportError(as, ErrorCode::MacroNameMissing);
+    // Pass 2 has the definition already; its MACRO line lists with the location.
     if (as.run.passNumber == 2) {
         while (line.cur() != '\n') ++line.scanPtr;
         return;
     }
+    line.flags.listNoAddress = true;
     if (m.bodies.blocks.empty()) m.bodies.blocks.push_back(std::make_unique<BodyStore::Block>());
     m.recording = newEntry(m.table, m.macroName);
     m.recording->body = m.bodies.write;

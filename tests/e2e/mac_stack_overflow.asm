@@ -1,4 +1,4 @@
-* A macro that calls itself without end overflows the macro stack
+* A runaway macro overflows the macro stack; the line that ends the run shows even with -q
 * (each level keeps 47 bytes and its argument text with the line feed)
 R        MACRO   X
          R       X
