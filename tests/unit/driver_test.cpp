@@ -340,3 +340,61 @@ TEST(Driver, ShortWriteToTheObjectFileIsADiskFailure) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out(), "\nSystem Error.  Disk May Be Full\n\n");
 }
+
+TEST(LongOptions, HelpVersionAndUnknown) {
+    Result help = runWith(withSource("prog.asm"), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out().rfind("Usage: v6809 [-q] [LONG OPTION ...] SOURCE", 0), 0u) << help.out();
+    EXPECT_FALSE(help.platform.exists("prog.obj"));
+
+    Result version = runWith(withSource("prog.asm"), {"-q", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out(), "v6809 4.00f\n");
+
+    Result unknown = runWith(withSource("prog.asm"), {"--frobnicate", "prog"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.platform.errorOutput, "v6809: unknown option --frobnicate (see v6809 --help)\n");
+    EXPECT_FALSE(unknown.platform.exists("prog.obj"));
+}
+
+TEST(LongOptions, RefusedDefines) {
+    for (const char* bad : {"1X=2", "X=12G", "X=", "A+B"}) {
+        Result r = runWith(withSource("prog.asm"), {"--define", bad, "prog"});
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_NE(r.platform.errorOutput.find("--define"), std::string::npos) << bad;
+        EXPECT_FALSE(r.platform.exists("prog.obj")) << bad;
+    }
+}
+
+TEST(LongOptions, DefineValuesInEveryNumberForm) {
+    // FDB of each symbol, read back from the listing's code field as hexadecimal pairs.
+    std::string source = " FDB A\n FDB B\n FDB C\n FDB D\n FDB E\n FDB F\n";
+    Result r = runWith(withSource("prog.asm", source),
+                       {"-q", "--define", "A=$1F", "--define=B=1FH", "--define", "C=0x1f", "--define",
+                        "D=%101", "--define", "E=-2", "--define", "F", "prog", "-T"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    for (const char* word : {"001F", "001F", "001F", "0005", "FFFE", "0001"})
+        EXPECT_NE(r.out().find(std::string("   ") + word + " "), std::string::npos) << word;
+}
+
+TEST(LongOptions, DependencyRuleNamesTheIncludeFiles) {
+    MemoryPlatform p = withSource("prog.asm", " INCLUDE inc/a.asm\n INCLUDE b.asm\n END\n");
+    addFile(p, "inc/a.asm", " NOP\n");
+    addFile(p, "lib/b.asm", " NOP\n");
+    Result r = runWith(std::move(p), {"-q", "--include-dir", "lib", "--depend", "prog.d", "prog", "out"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    EXPECT_EQ(r.file("prog.d"), "out.obj: prog.asm inc/a.asm lib/b.asm\n");
+
+    Result self = runWith(withSource("prog.asm"), {"-q", "--depend", "prog.asm", "prog"});
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.file("prog.asm"), "");
+}
+
+TEST(LongOptions, AnAbsoluteIncludeNameIsNotSearched) {
+    MemoryPlatform p = withSource("prog.asm", " INCLUDE /x.asm\n");
+    addFile(p, "lib//x.asm", " NOP\n");
+    addFile(p, "lib/x.asm", " NOP\n");
+    Result r = runWith(std::move(p), {"-q", "--include-dir", "lib", "prog", "-ET"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out().find("NON-EXISTENT INCLUDE FILE"), std::string::npos) << r.out();
+}
