@@ -1,0 +1,21 @@
+* IFDEF: a label defined further down is not defined yet, in either pass
+ IFDEF LATER
+ FCB 1
+ ENDIF
+EARLY NOP
+ IFDEF EARLY
+ FCB 2
+ ENDIF
+ IFNDEF LATER
+ FCB 3
+ ENDIF
+ IFNDEF EARLY
+ FCB 4
+ ENDIF
+ IFNDEF NEVER
+ FCB 5
+ ENDIF
+ IFDEF NEVER
+ FCB 6
+ ENDIF
+LATER NOP

@@ -1,0 +1,21 @@
+* IFEXT and IFNEXT: only a symbol found in the operand can make the block false
+ EXTERN EX
+LOC NOP
+ IFEXT EX
+ FCB 1
+ ENDIF
+ IFEXT LOC
+ FCB 2
+ ENDIF
+ IFNEXT EX
+ FCB 3
+ ENDIF
+ IFNEXT LOC
+ FCB 4
+ ENDIF
+ IFEXT 5
+ FCB 5
+ ENDIF
+ IFNEXT 5
+ FCB 6
+ ENDIF

@@ -1,0 +1,3 @@
+* a source that ends inside a conditional block
+ IF 1
+ NOP

@@ -1,0 +1,6 @@
+* LIST OFF and LIST ON change nothing in a full listing
+ NOP
+ LIST OFF
+ NOP
+ LIST ON
+ NOP

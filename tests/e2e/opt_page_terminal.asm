@@ -1,0 +1,6 @@
+* PAGE, PAG and EJECT start no page on the terminal
+ NOP
+ PAGE
+ PAG
+ EJECT
+ NOP

@@ -1,0 +1,23 @@
+* RADIX: the base of numbers written without prefix or suffix
+ RADIX 16
+ FDB 10,10B
+ RADIX B
+ FDB 11
+ RADIX o
+ FDB 11
+ RADIX Q
+ FDB 11
+ RADIX D
+ FDB 11
+ RADIX 16
+ FDB 11
+ RADIX 10
+ FDB 11
+ RADIX H
+ FDB 11
+ RADIX 2
+ FDB 11
+ RADIX 8
+ FDB 11
+ RADIX
+ FDB 11

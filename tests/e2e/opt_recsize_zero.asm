@@ -1,0 +1,2 @@
+* RECSIZE 0 is refused, and stored all the same
+ RECSIZE 0

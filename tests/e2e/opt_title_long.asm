@@ -1,0 +1,4 @@
+* TITLE keeps 79 characters of its operand; the first heading shows the title
+* that the first pass left
+ TITLE 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789
+ NOP
