@@ -56,6 +56,8 @@ bool fitsSigned(int64_t v, int64_t low, int64_t high) { return v >= low && v <= 
 OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
     const OperandToken& t = item(as);
     const Value80& v = operandValue(as);
+    if (as.cpu.forcedOffsetBits != 0)
+        return as.cpu.forcedOffsetBits == 8 ? OffsetSize::Eight : OffsetSize::Sixteen;
     if (t.forward) return OffsetSize::Sixteen;
     if (!indirect && !pc && !t.relocatable) {
         int16_t low = static_cast<int16_t>(v.low16());
@@ -73,8 +75,16 @@ OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
         if (t.relocatable && !pc) return OffsetSize::Sixteen;
     }
     int32_t low32 = static_cast<int32_t>(v.low32());
-    int32_t high = pc && t.relocatable ? 126 : 127;
+    int32_t high = pc && as.cpu.pcDisplacement ? 126 : 127;
     return fitsSigned(low32, -128, high) ? OffsetSize::Eight : OffsetSize::Sixteen;
+}
+
+// A forced 8-bit offset that its value does not fit is reported; its size stays.
+void checkForcedEight(Assembler& as) {
+    const OperandToken& t = item(as);
+    if (as.cpu.forcedOffsetBits != 8 || t.external) return;
+    int32_t low32 = static_cast<int32_t>(operandValue(as).low32());
+    if (!fitsSigned(low32, -128, 127)) reportError(as, ErrorCode::NumberTooLarge);
 }
 
 // The postbyte of n,R or [n,R] once the offset is evaluated.
@@ -93,10 +103,13 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
         if (pc) {
             post = static_cast<uint8_t>(0x8C | indirectBit);
             // The offset was computed for the 16-bit form, one byte longer.
-            if (t.relocatable) addToValue(v, 1, 1);
+            if (as.cpu.pcDisplacement) addToValue(v, 1, 10);
+            checkForcedEight(as);
             return;
         }
-        if (indirect && !t.external && !t.relocatable && v.byte(0) == 0) {
+        checkForcedEight(as);
+        bool forced = as.cpu.forcedOffsetBits == 8;
+        if (indirect && !forced && !t.external && !t.relocatable && v.byte(0) == 0) {
             post = static_cast<uint8_t>(0x94 | registerCode);
             return;
         }
@@ -128,6 +141,21 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
         reportError(as, ErrorCode::SyntaxError);
         return false;
     }
+    return true;
+}
+
+// <n,R and >n,R, plain or inside brackets: the offset has the size asked for.
+// `<` or `>` at the scan position; true when a comma follows in the operand.
+bool forcedOffset(Assembler& as) {
+    LineState& line = as.line;
+    char c = line.cur();
+    if (c != '<' && c != '>') return false;
+    ++line.scanPtr;
+    bool indexed = scanAhead(line, ",]; \t\n") == ',';
+    --line.scanPtr;
+    if (!indexed) return false;
+    as.cpu.forcedOffsetBits = c == '<' ? 8 : 16;
+    ++line.scanPtr;
     return true;
 }
 
@@ -209,7 +237,8 @@ AddressingMode indirect(Assembler& as) {
         closingBracket(as);
         return AddressingMode::Indexed;
     }
-    if (lookupRegister(as)) {
+    bool forced = forcedOffset(as);
+    if (!forced && lookupRegister(as)) {
         uint8_t acc = as.cpu.registerCode;
         post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
         if (acc != reg::A && acc != reg::B && acc != reg::D) reportError(as, ErrorCode::IllegalRegister);
@@ -219,7 +248,7 @@ AddressingMode indirect(Assembler& as) {
         return AddressingMode::Indexed;
     }
     int start = line.scanPtr;
-    if (scanAhead(line, "], \n") != ',') {
+    if (!forced && scanAhead(line, "], \n") != ',') {
         evalUnsigned16(as);
         post = 0x9F;
         closingBracket(as);
@@ -258,6 +287,8 @@ AddressingMode directOrExtended(Assembler& as) {
 AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     LineState& line = as.line;
     CpuState& cpu = as.cpu;
+    // <n,R and >n,R ask for an offset size; <n and >n force direct and extended.
+    if (forcedOffset(as)) return expressionIndexed(as);
     switch (line.cur()) {
     case '#':
         ++line.scanPtr;
@@ -324,11 +355,18 @@ void evaluatePcrOffset(Assembler& as) {
     Value80& v = operandValue(as);
     if (t.external) {
         v = Value80(); // the linker supplies the offset
-    } else if (t.relocatable) {
+        return;
+    }
+    as.cpu.absoluteTarget = !t.relocatable && as.settings.absoluteTargets;
+    if (t.relocatable || as.cpu.absoluteTarget) {
         // Relative to the end of the instruction in its 16-bit form.
+        as.cpu.pcDisplacement = true;
         Value80 end = as.line.locationCounter;
         addToValue(end, as.cpu.prefixedOpcode ? 5 : 4);
-        v = Value80::fromWide(v.bits - end.bits);
+        if (as.cpu.absoluteTarget) // addresses wrap at 64K
+            v = Value80::fromSigned(static_cast<int16_t>(static_cast<uint16_t>(v.low16() - end.low16())));
+        else
+            v = Value80::fromWide(v.bits - end.bits);
     }
 }
 
@@ -349,7 +387,9 @@ void emitIndexedTail(Assembler& as) {
     uint8_t form = post & 0x9F; // without the register bits
     if (post == 0x8D || post == 0x9D) {
         const OperandToken& t = item(as);
-        if (t.external || t.sectionNumber != line.currentSection)
+        if (as.cpu.absoluteTarget)
+            declareAbsoluteTarget(as, 2);
+        else if (t.external || t.sectionNumber != line.currentSection)
             declareField(as, FieldKind::RelativeWordField);
         word();
     } else if (form == 0x89 || form == 0x99) {
@@ -359,7 +399,10 @@ void emitIndexedTail(Assembler& as) {
         declareField(as, FieldKind::OffsetByteField);
         line.appendCode(v.byte(0));
     } else if (post == 0x8C || post == 0x9C) {
-        declareField(as, FieldKind::OffsetByteField, 1, 2, true);
+        if (as.cpu.absoluteTarget)
+            declareAbsoluteTarget(as, 1);
+        else
+            declareField(as, FieldKind::OffsetByteField, 1, 2, true);
         line.appendCode(v.byte(0));
     }
 }

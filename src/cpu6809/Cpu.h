@@ -44,6 +44,15 @@ struct CpuState {
     bool longBranchShort = false;    // LBRA, LBSR
     bool longBranchPrefixed = false; // LBcc
     uint8_t registerCode = 0;
+    // <n,R and >n,R: the offset size the operand asks for (0: chosen by value).
+    uint8_t forcedOffsetBits = 0;
+    // The PC-relative value is already a displacement from the end of the
+    // instruction's 16-bit form: a relocatable target, or an absolute one
+    // under --absolute-targets.
+    bool pcDisplacement = false;
+    // --absolute-targets: the PC-relative field holds a displacement to an
+    // absolute address, which the linker corrects when it moves the section.
+    bool absoluteTarget = false;
     // SETDP: the page direct addressing compares against. Neither is reset
     // between the passes.
     uint8_t currentDirectPage = 0;
@@ -55,6 +64,9 @@ struct CpuState {
         prefixedOpcode = false;
         longBranchShort = false;
         longBranchPrefixed = false;
+        forcedOffsetBits = 0;
+        pcDisplacement = false;
+        absoluteTarget = false;
     }
 };
 

@@ -124,18 +124,30 @@ void evaluateBranchTarget(Assembler& as) {
         v = Value80();
         return;
     }
-    if (!t.relocatable) return; // an absolute target is the displacement itself
-    if (t.sectionNumber != line.currentSection) reportError(as, ErrorCode::BranchOutsideSection);
+    // An absolute target is the displacement itself, unless it is an address.
+    as.cpu.absoluteTarget = !t.relocatable && as.settings.absoluteTargets;
+    if (!t.relocatable && !as.cpu.absoluteTarget) return;
+    if (t.relocatable && t.sectionNumber != line.currentSection)
+        reportError(as, ErrorCode::BranchOutsideSection);
     int length = as.cpu.longBranchShort ? 3 : as.cpu.longBranchPrefixed ? 4 : 2;
     Value80 end = line.locationCounter;
     addToValue(end, length);
-    v = Value80::fromWide(v.bits - end.bits);
     bool isLong = as.cpu.longBranchShort || as.cpu.longBranchPrefixed;
+    if (as.cpu.absoluteTarget) {
+        // Addresses wrap at 64K, so a long branch reaches every one of them.
+        v = Value80::fromSigned(static_cast<int16_t>(static_cast<uint16_t>(v.low16() - end.low16())));
+        if (!isLong && !fitsBits(v, 8)) reportError(as, ErrorCode::RelativeJumpTooLarge);
+        return;
+    }
+    v = Value80::fromWide(v.bits - end.bits);
     if (!fitsBits(v, isLong ? 16 : 8)) reportError(as, ErrorCode::RelativeJumpTooLarge);
 }
 
 void longDisplacement(Assembler& as) {
-    declareField(as, FieldKind::RelativeWordField);
+    if (as.cpu.absoluteTarget)
+        declareAbsoluteTarget(as, 2);
+    else
+        declareField(as, FieldKind::RelativeWordField);
     emitWord(as);
 }
 
@@ -310,6 +322,7 @@ void shortBranch(Assembler& as) {
     int32_t low = static_cast<int32_t>(value(as).low32());
     if (as.run.passNumber == 2 && (low < -128 || low > 127)) reportError(as, ErrorCode::RelativeJumpTooLarge);
     emit(as, cpu.opcodeByte1);
+    if (cpu.absoluteTarget) declareAbsoluteTarget(as, 1);
     emit(as, value(as).byte(0));
 }
 

@@ -53,6 +53,9 @@ void floatList(Assembler& as, bool doublePrecision) {
     });
 }
 
+// The bytes of a filled block: `length` bytes of `fill` in units of `unit`.
+void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Value80& fill);
+
 void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(Assembler&)) {
     LineState& line = as.line;
     markLabel(as, dataSize);
@@ -63,12 +66,8 @@ void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(As
     // A block must fit the 16-bit address space; a longer one is refused.
     if (length > 0xFFFF) {
         reportError(as, ErrorCode::NumberTooLarge);
-        count = length = 0;
+        length = 0;
     }
-    addToValue(line.sectionByteCount, static_cast<int32_t>(length));
-    line.flags.savedLocation = line.locationCounter;
-    line.flags.listSavedLocation = true;
-    if (as.run.passNumber == 1) addToValue(line.locationCounter, static_cast<int32_t>(length));
     skipBlanks(line);
     Value80 fill;
     if (line.cur() == ',') {
@@ -77,6 +76,15 @@ void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(As
         fillEntry(as);
         fill = as.expr.result.value;
     }
+    writeFilledBlock(as, unit, length, fill);
+}
+
+void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Value80& fill) {
+    LineState& line = as.line;
+    addToValue(line.sectionByteCount, static_cast<int32_t>(length));
+    line.flags.savedLocation = line.locationCounter;
+    line.flags.listSavedLocation = true;
+    if (as.run.passNumber == 1) addToValue(line.locationCounter, static_cast<int32_t>(length));
     if (length != 0) line.sectionUsed = true;
     if (as.run.passNumber != 2) return;
     // The block reaches the object file in code records of at most 240 bytes.
@@ -169,6 +177,28 @@ void fcc(Assembler& as) {
 }
 
 void blkb(Assembler& as) { filledBlock(as, 1, 0x01, evalByte); }
+
+void fill(Assembler& as) {
+    LineState& line = as.line;
+    markLabel(as, 0x01);
+    evalByte(as);
+    rejectExternal(as);
+    Value80 value = as.expr.result.value;
+    skipBlanks(line);
+    if (line.cur() != ',') {
+        reportError(as, ErrorCode::SyntaxError);
+        return;
+    }
+    ++line.scanPtr;
+    skipBlanks(line);
+    evalPlain(as);
+    rejectExternal(as);
+    // A count must fit the 16-bit address space; a negative one is no count.
+    const Value80& count = as.expr.result.value;
+    uint32_t length = count.bits <= 0xFFFF ? static_cast<uint32_t>(count.bits) : 0;
+    if (count.bits > 0xFFFF) reportError(as, ErrorCode::NumberTooLarge);
+    writeFilledBlock(as, 1, length, value);
+}
 void blkw(Assembler& as) { filledBlock(as, 2, 0x02, evalWord); }
 void blkl(Assembler& as) { filledBlock(as, 4, 0x04, evalLong); }
 

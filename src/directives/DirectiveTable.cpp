@@ -62,6 +62,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"FDB",      true,  dir::fdb},
     {"FCC",      true,  dir::fcc},
     {"FILLCHAR", true,  dir::fillCharacter},
+    {"FILL",     true,  dir::fill},
     {"FLOAT",    true,  dir::floatSingle},
     end(),
     {"GLOBAL",   true,  dir::global},

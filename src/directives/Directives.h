@@ -17,6 +17,7 @@ void fcc(Assembler&);         // FCC /text/
 void blkb(Assembler&);        // BLKB count [, fill]
 void blkw(Assembler&);        // BLKW count [, fill]
 void blkl(Assembler&);        // BLKL count [, fill]
+void fill(Assembler&);        // FILL value, count
 void rmb(Assembler&);         // RMB expr
 void equ(Assembler&);         // label EQU expr
 void set(Assembler&);         // label SET expr

@@ -87,6 +87,15 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
     }
 }
 
+void declareAbsoluteTarget(Assembler& as, int size) {
+    if (as.run.passNumber == 1) return;
+    std::vector<uint8_t>& out = as.object.relocA;
+    out.insert(out.end(), {0x02, 0x12, static_cast<uint8_t>(as.line.codeCount), kAbsoluteTargetSection});
+    putLittle16(out, as.run.lineCount);
+    putLittle32(out, as.line.locationCounter.low32());
+    out.push_back(static_cast<uint8_t>(size));
+}
+
 bool isRelocatable(Assembler& as, int item) { return as.expr.slot(item).relocatable; }
 
 void rejectExternal(Assembler& as, int item) {

@@ -120,13 +120,17 @@ struct LineCode {
     std::string error;
 };
 
-inline LineCode assembleLine(const std::string& line, const std::string& prelude = "") {
+inline LineCode assembleLine(const std::string& line, const std::string& prelude = "",
+                             const std::vector<std::string>& longOptions = {}) {
     std::string before = prelude;
     if (!before.empty() && before.back() != '\n') before += '\n';
     unsigned number = static_cast<unsigned>(std::count(before.begin(), before.end(), '\n')) + 1;
     MemoryPlatform p;
     addFile(p, "prog.asm", before + line + "\n");
-    Result r = runWith(std::move(p), {"-q", "prog", "-T"});
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), longOptions.begin(), longOptions.end());
+    args.insert(args.end(), {"prog", "-T"});
+    Result r = runWith(std::move(p), args);
     LineCode code;
     std::istringstream out(r.out());
     std::string text;

@@ -145,3 +145,67 @@ TEST(Cpu6809, AHexLookingLabelKeepsItsSizeInPassTwo) {
                            errorLine("HEX # AND SYMBOL ARE IDENTICAL") +
                            "    4   0007   12               AFTER NOP\n");
 }
+
+namespace {
+
+struct SourceCase {
+    const char* prelude;
+    const char* line; // may go on over further lines; its first line is checked
+    std::vector<uint8_t> bytes;
+    const char* error;
+};
+
+void expectSourceCases(const std::vector<SourceCase>& cases, const std::vector<std::string>& options = {}) {
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        LineCode r = assembleLine(c.line, c.prelude, options);
+        EXPECT_EQ(r.bytes, c.bytes);
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+} // namespace
+
+TEST(Cpu6809, ForcedOffsetSizes) {
+    expectSourceCases({
+        {"", " LDA <5,X", {0xA6, 0x88, 0x05}, ""},
+        {"", " LDA >5,X", {0xA6, 0x89, 0x00, 0x05}, ""},
+        {"", " LDA [>5,U]", {0xA6, 0xD9, 0x00, 0x05}, ""},
+        {"", " LDA [<5,Y]", {0xA6, 0xB8, 0x05}, ""},
+        {"", " LDA <0,X", {0xA6, 0x88, 0x00}, ""},   // neither the 5-bit nor the ,X form
+        {"", " LDA [<0,X]", {0xA6, 0x98, 0x00}, ""}, // nor [,X]
+        {"", " STB >-2,S", {0xE7, 0xE9, 0xFF, 0xFE}, ""},
+        {"", " LDX <-128,Y", {0xAE, 0xA8, 0x80}, ""},
+        {"", " LDY >1,X", {0x10, 0xAE, 0x89, 0x00, 0x01}, ""},
+        // A forward reference keeps the size asked for in both passes.
+        {"", " LEAX <FWD,PCR\n NOP\nFWD NOP", {0x30, 0x8C, 0x01}, ""},
+        {"", " LEAX >FWD,PCR\n NOP\nFWD NOP", {0x30, 0x8D, 0x00, 0x01}, ""},
+        {"", " LDA [<FWD,PCR]\nFWD NOP", {0xA6, 0x9C, 0x00}, ""},
+        {"", " LDA <200,X", {0xA6, 0x88, 0xC8}, "# TOO LARGE"},
+        {"", " LEAX <FAR,PCR\n RMB 200\nFAR NOP", {0x30, 0x8C, 0xC8}, "# TOO LARGE"},
+        // Without a register < and > keep choosing direct and extended.
+        {"", " LDA <$10", {0x96, 0x10}, ""},
+        {"", " LDA >$10", {0xB6, 0x00, 0x10}, ""},
+    });
+}
+
+TEST(Cpu6809, AbsoluteTargetsAreAddressesWithTheOption) {
+    const std::vector<std::string> option = {"--absolute-targets"};
+    expectSourceCases(
+        {
+            {" ORG $3000", " LBSR $C07E", {0x17, 0x90, 0x7B}, ""},
+            {" ORG $3007", " BSR $3010", {0x8D, 0x07}, ""},
+            {" ORG $3000", " BRA $3000", {0x20, 0xFE}, ""},
+            {" ORG $3000", " LBEQ $2000", {0x10, 0x27, 0xEF, 0xFC}, ""},
+            {" ORG $3000", " LDA $3010,PCR", {0xA6, 0x8C, 0x0D}, ""},
+            {" ORG $3000", " LDA $4000,PCR", {0xA6, 0x8D, 0x0F, 0xFC}, ""},
+            {" ORG $3000", " LDY [$2FF0,PCR]", {0x10, 0xAE, 0x9C, 0xEC}, ""},
+            {" ORG $3000", " BRA $3100", {0x20, 0xFE}, "RELATIVE JUMP TOO LARGE"},
+            {" ORG $FFFE", " BRA $0002", {0x20, 0x02}, ""}, // addresses wrap at 64K
+            {"L NOP", " BRA L", {0x20, 0xFD}, ""},          // a label stays a label
+        },
+        option);
+    // Without the option an absolute operand is the displacement itself.
+    expectSourceCases(
+        {{" ORG $3000", " BRA 5", {0x20, 0x05}, ""}, {" ORG $3000", " LDA 5,PCR", {0xA6, 0x8C, 0x05}, ""}});
+}

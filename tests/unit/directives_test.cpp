@@ -178,3 +178,28 @@ TEST(SymbolDirectives, OrgAfterCodeKeepsTheOriginInBothPasses) {
     EXPECT_NE(listing.find("B6 10 00          LDA CODE"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("*****"), std::string::npos) << listing;
 }
+
+TEST(DataDirectives, FillValueAndCount) {
+    Assembled a = assembleObject(" FILL $FF,3\n FILL $1234,2\n ORG $FFF0-2\n FILL 7,$FFF0-*\n FDB 1\n");
+    ASSERT_TRUE(a.readOk);
+    auto code = codeRecords(a.object);
+    ASSERT_EQ(code.size(), 4u);
+    EXPECT_EQ(code[0], (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(code[1], (std::vector<uint8_t>{0x34, 0x34})) << "each byte is the value's low 8 bits";
+    EXPECT_EQ(code[2], (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(code[3], (std::vector<uint8_t>{0x00, 0x01}));
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {" FILL 0,65535", ""},
+        {" FILL 0,65536", "# TOO LARGE"},
+        {" FILL 0,-1", "# TOO LARGE"},
+        {" FILL 0", "SYNTAX ERROR"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(assembleLine(c.line).error, c.error) << c.line;
+    // A refused count reserves nothing: the next line stays where it was.
+    std::string listing = quietListing(" FILL 0,-1\n NOP\n");
+    EXPECT_NE(listing.find("    2   0000   12"), std::string::npos) << listing;
+}
