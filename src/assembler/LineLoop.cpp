@@ -213,7 +213,7 @@ void listLine(Assembler& as) {
     int budget = ListingWriter::kCodeField;
     if (line.flags.showCondDepth) {
         w.listingLine += '[';
-        appendHexByte(w.listingLine, as.cond.condDepth & 0xFF);
+        appendHexByte(w.listingLine, static_cast<unsigned>(as.cond.condDepth) & 0xFF);
         w.listingLine += ']';
         w.listingLine.append(12, ' ');
         budget = 0;

@@ -9,8 +9,8 @@ struct CondState {
     static constexpr size_t kSkipBytes = 31; // 248 skip bits
 
     std::array<uint8_t, kSkipBytes> condState{}; // bit 0 of byte 0: lines are being skipped
-    uint16_t condDepth = 0;                      // every IF form adds one, also while skipping
-    uint16_t condActiveDepth = 0;                // depth of the innermost block opened while not skipping
+    int32_t condDepth = 0;                       // every IF form adds one, also while skipping
+    int32_t condActiveDepth = 0;                 // depth of the innermost block opened while not skipping
     bool condEvalSuppressed = false;             // the current IF line was met while skipping
 
     bool skipping() const { return (condState[0] & 1) != 0; }

@@ -64,8 +64,8 @@ struct ExpansionFrame {
     BodyStore::Position end; // the expansion ends here even when its closing line is skipped
     bool hasEnd = false;
     uint16_t expansionNumber = 0;
-    uint16_t savedDepth = 0;
-    uint16_t savedActiveDepth = 0;
+    int32_t savedDepth = 0;
+    int32_t savedActiveDepth = 0;
     bool savedSuppression = false;
     std::string macroName; // for messages about the expansion
     std::string callFile;  // the call line's place in the source (--diagnostics)
