@@ -1,0 +1,3 @@
+ OPTIONS a,M
+B NOP
+A NOP

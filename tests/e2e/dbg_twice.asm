@@ -1,0 +1,3 @@
+ SYMBOLS
+X NOP
+X NOP

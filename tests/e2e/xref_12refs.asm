@@ -1,0 +1,4 @@
+M EQU 1
+ FCB M,M,M,M
+ FCB M,M,M,M
+ FCB M,M,M,M

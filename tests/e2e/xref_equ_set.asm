@@ -1,0 +1,4 @@
+K EQU 5
+V SET 1
+V SET 2
+ FCB K,V

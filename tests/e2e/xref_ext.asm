@@ -1,0 +1,3 @@
+ EXTERN EX
+ JSR EX
+ FDB EX

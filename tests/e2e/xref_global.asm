@@ -1,0 +1,2 @@
+ GLOBAL G
+G NOP

@@ -1,0 +1,4 @@
+ PL 30
+A EQU 1
+B EQU 2
+C EQU 3

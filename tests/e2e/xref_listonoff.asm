@@ -1,0 +1,3 @@
+A EQU 1
+ FCB A
+ FOO

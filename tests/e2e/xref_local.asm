@@ -1,0 +1,4 @@
+START NOP
+?1 NOP
+ BRA ?1
+ BRA $

@@ -1,0 +1,5 @@
+b NOP
+B NOP
+A1 NOP
+_X NOP
+A NOP

@@ -1,0 +1,4 @@
+ PW 100
+M EQU 1
+ FCB M,M,M
+ FCB M,M,M

@@ -1,0 +1,2 @@
+T EQU 3
+ FCB T+T

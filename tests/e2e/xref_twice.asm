@@ -1,0 +1,4 @@
+X NOP
+ NOP
+X NOP
+ FDB X
