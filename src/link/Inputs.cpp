@@ -74,7 +74,10 @@ private:
         size_t section;
         if (found == link_.sectionByName.end()) {
             section = link_.sections.size();
-            link_.sections.push_back(Section{name, {}, name == "PAGE0"});
+            Section s;
+            s.name = name;
+            s.directPage = name == "PAGE0";
+            link_.sections.push_back(std::move(s));
             link_.sectionByName[name] = section;
         } else {
             section = found->second;
@@ -159,8 +162,11 @@ private:
                 return false;
             }
             // A direct-page byte of a section puts that section into the direct page.
-            if (kind->rule == FixUpRule::DirectByte)
-                link_.sections[link_.parts[in_.parts[r.section]].section].directPage = true;
+            Section& s = link_.sections[link_.parts[in_.parts[r.section]].section];
+            if (kind->rule == FixUpRule::DirectByte && !s.directPage) {
+                s.directPage = true;
+                s.directPageCause = "line " + std::to_string(r.line) + " of " + in_.path;
+            }
         } else if (r.externNumber >= f.externals.size()) {
             malformed(r.offset, "fix-up for external " + std::to_string(r.externNumber) +
                                     ", but the file has " + std::to_string(f.externals.size()) +

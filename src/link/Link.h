@@ -54,6 +54,8 @@ struct Section {
     std::string name;
     std::vector<size_t> parts; // in Link::parts
     bool directPage = false;
+    // For a direct-page section other than PAGE0: the fix-up that made it one.
+    std::string directPageCause;
     PlacedBy placedBy = PlacedBy::Base;
     Wide address = 0;
     Wide length = 0;

@@ -18,6 +18,16 @@ std::string range(Wide address, Wide length) {
     return text;
 }
 
+const char* placedBy(PlacedBy how) {
+    switch (how) {
+    case PlacedBy::Option: return "--section";
+    case PlacedBy::Origin: return "origin";
+    case PlacedBy::DirectPage: return "direct page";
+    case PlacedBy::Base: return "base";
+    }
+    return "";
+}
+
 void sections(const Link& link, std::string& out) {
     std::vector<const Section*> order;
     size_t nameWidth = 7;
@@ -32,7 +42,7 @@ void sections(const Link& link, std::string& out) {
         .append(padded("Section", nameWidth))
         .append(padded("Address", 12))
         .append(padded("Size", 6));
-    out.append("Files\n");
+    out.append(padded("Placed", 11)).append("Files\n");
     for (const Section* s : order) {
         std::string files;
         for (size_t index : s->parts) {
@@ -42,7 +52,8 @@ void sections(const Link& link, std::string& out) {
             if (p.occupies() && s->parts.size() > 1) files.append(" ").append(range(p.placed, p.length()));
         }
         out.append("  ").append(padded(s->name, nameWidth)).append(padded(range(s->address, s->length), 12));
-        out.append(padded(formatAddress(s->length), 6)).append(files).append("\n");
+        out.append(padded(formatAddress(s->length), 6)).append(padded(placedBy(s->placedBy), 11));
+        out.append(files).append("\n");
     }
 }
 

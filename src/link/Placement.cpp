@@ -75,9 +75,12 @@ void checkDirectPage(Link& link, const Section& s) {
     const Wide pageEnd = (Wide{link.options.directPage} + 1) * 0x100;
     for (size_t index : s.parts) {
         const Part& p = link.parts[index];
-        if (p.occupies() && p.placed + p.length() > pageEnd)
-            link.error(describe(link, p) + " does not fit in direct page " +
-                       formatPage(link.options.directPage));
+        if (!p.occupies() || p.placed + p.length() <= pageEnd) continue;
+        std::string message =
+            describe(link, p) + " does not fit in direct page " + formatPage(link.options.directPage);
+        if (!s.directPageCause.empty())
+            message.append(", where the direct-page fix-up on ").append(s.directPageCause).append(" puts it");
+        link.error(message);
     }
 }
 

@@ -181,27 +181,28 @@ TEST_F(ProgramTest, DecbBlockForEachRunThenPostamble) {
 
 TEST_F(ProgramTest, MapListsSectionsThenSymbolsByNameAndByAddress) {
     ASSERT_EQ(linkAs("srec", {"--map", "prog.map"}), 0) << w.p.errorOutput;
-    EXPECT_EQ(w.text("prog.map"), "Sections\n"
-                                  "  Section Address      Size   Files\n"
-                                  "  PAGE0   $0000-$0001  $0002  main.obj $0000-$0000, lib.obj $0001-$0001\n"
-                                  "  CODE    $2000-$201B  $001C  main.obj $2000-$2016, lib.obj $2017-$201B\n"
-                                  "  DATA    $3000-$3005  $0006  main.obj $3000-$3002, lib.obj $3003-$3005\n"
-                                  "\n"
-                                  "Symbols by name\n"
-                                  "  COUNT  $0005  lib.obj\n"
-                                  "  FLAG   $0001  lib.obj\n"
-                                  "  PRINT  $2017  lib.obj\n"
-                                  "  START  $2000  main.obj\n"
-                                  "  TABLE  $3003  lib.obj\n"
-                                  "\n"
-                                  "Symbols by address\n"
-                                  "  $0001  FLAG   lib.obj\n"
-                                  "  $0005  COUNT  lib.obj\n"
-                                  "  $2000  START  main.obj\n"
-                                  "  $2017  PRINT  lib.obj\n"
-                                  "  $3003  TABLE  lib.obj\n"
-                                  "\n"
-                                  "Start address $2000 (main.obj)\n");
+    EXPECT_EQ(w.text("prog.map"),
+              "Sections\n"
+              "  Section Address      Size   Placed      Files\n"
+              "  PAGE0   $0000-$0001  $0002  direct page main.obj $0000-$0000, lib.obj $0001-$0001\n"
+              "  CODE    $2000-$201B  $001C  origin      main.obj $2000-$2016, lib.obj $2017-$201B\n"
+              "  DATA    $3000-$3005  $0006  --section   main.obj $3000-$3002, lib.obj $3003-$3005\n"
+              "\n"
+              "Symbols by name\n"
+              "  COUNT  $0005  lib.obj\n"
+              "  FLAG   $0001  lib.obj\n"
+              "  PRINT  $2017  lib.obj\n"
+              "  START  $2000  main.obj\n"
+              "  TABLE  $3003  lib.obj\n"
+              "\n"
+              "Symbols by address\n"
+              "  $0001  FLAG   lib.obj\n"
+              "  $0005  COUNT  lib.obj\n"
+              "  $2000  START  main.obj\n"
+              "  $2017  PRINT  lib.obj\n"
+              "  $3003  TABLE  lib.obj\n"
+              "\n"
+              "Start address $2000 (main.obj)\n");
 }
 
 // Constants for the external fix-ups, so that only the rule decides the bytes.
@@ -256,7 +257,7 @@ const FixUpCase kFixUpCases[] = {
      0x1000,
      {0x00, 0x00, 0x30, 0x01}}, // 0A
     // ORG 0 is no origin: the section follows the base
-    {" ORG 0\nS NOP\n FDB S\n", {"--base", "$4000"}, 0x4000, {0x12, 0x40, 0x00}},
+    {" ORG 0\nHERE NOP\n FDB HERE\n", {"--base", "$4000"}, 0x4000, {0x12, 0x40, 0x00}},
 };
 
 TEST(LinkFixUps, EverySubCodeGivesTheBytesWorkedOutByHand) {
@@ -342,7 +343,7 @@ const ErrorCase kErrorCases[] = {
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000232: RelativeWordField at $1001 for external FAR: displacement "
      "$8000 to $9003 does not fit in 16 bits (-32768 to 32767)\n"},
-    {{{"a", "S NOP\n END S\n"}, {"b", "T NOP\n END T\n"}},
+    {{{"a", "GO NOP\n END GO\n"}, {"b", "RUN NOP\n END RUN\n"}},
      {"--base", "$1000"},
      "v6809link: both a.obj and b.obj give a start address\n"},
     {{{"a", " ORG $1000\n NOP\n"}, {"b", " ORG $1000\n NOP\n"}},
@@ -353,6 +354,11 @@ const ErrorCase kErrorCases[] = {
     {{{"a", " PAGE0\n RMB 300\n"}},
      {},
      "v6809link: section PAGE0 of a.obj ($0000-$012B) does not fit in direct page $00\n"},
+    // A backward reference below $0100 is assembled direct, so CODE is a direct-page section.
+    {{{"a", "GO NOP\n JMP GO\n RMB 300\n"}},
+     {"--base", "$1000"},
+     "v6809link: section CODE of a.obj ($0000-$012E) does not fit in direct page $00, where the direct-page "
+     "fix-up on line 2 of a.obj puts it\n"},
     {{{"a", " NOP\n"}},
      {"--section", "CDOE=$1000"},
      "v6809link: option --section: no input has a section named CDOE\n"},
