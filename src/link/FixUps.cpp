@@ -69,10 +69,13 @@ private:
     }
 
     // The message of a fix-up whose result does not fit: file, line or record, field and symbol.
-    void misfit(const Record& r, const std::string& symbol, const std::string& problem) {
+    void misfit(const Record& r, const std::string& problem) {
+        const std::string symbol = r.type == RecordType::ExternalRelocation
+                                       ? "external " + nameOf(in_.file.externals[r.externNumber].name)
+                                       : "section " + link_.sections[partOf(r.section).section].name;
         std::string where = r.relocation->extras & objfile::kExtraLine
                                 ? "line " + std::to_string(r.line)
-                                : "record at offset " + objfile::formatReadError({r.offset, ""}).substr(7, 6);
+                                : "record at offset " + formatOffset(r.offset);
         link_.error(in_.path + ": " + where + ": " + r.relocation->fieldKind + " at " +
                     formatAddress(codePlaced_ + r.fieldOffset) + " for " + symbol + ": " + problem);
     }
@@ -87,16 +90,13 @@ private:
         const bool external = r.type == RecordType::ExternalRelocation;
         const Part* target = external ? nullptr : &partOf(r.section);
         const Wide base = external ? in_.externalValues[r.externNumber] : target->displacement();
-        const std::string symbol = external ? "external " + nameOf(in_.file.externals[r.externNumber].name)
-                                            : "section " + link_.sections[target->section].name;
         Wide result = 0;
         switch (kind.rule) {
         case FixUpRule::Value:
             result = (external ? signedField(field, width) : nearerValue(field, width, *target)) + base;
             if (result < kind.lowest || result > kind.highest) {
-                misfit(r, symbol,
-                       formatAddress(result) + " does not fit in " + std::to_string(8 * width) + " bits (" +
-                           decimal(kind.lowest) + " to " + decimal(kind.highest) + ")");
+                misfit(r, formatAddress(result) + " does not fit in " + std::to_string(8 * width) +
+                              " bits (" + decimal(kind.lowest) + " to " + decimal(kind.highest) + ")");
                 return;
             }
             break;
@@ -112,8 +112,7 @@ private:
             const Wide address =
                 external ? base + signedField(field, 1) : (assembledPage << 8 | field) + base;
             if (address < 0 || address > 0xFFFF || (address >> 8) != page) {
-                misfit(r, symbol,
-                       "address " + formatAddress(address) + " is not in direct page " + formatPage(page));
+                misfit(r, "address " + formatAddress(address) + " is not in direct page " + formatPage(page));
                 return;
             }
             result = address;
@@ -128,9 +127,8 @@ private:
                          : nearerValue(static_cast<uint64_t>(assembledTarget), 2, *target) + base;
             result = targetAddress - placedEnd;
             if (result < kind.lowest || result > kind.highest) {
-                misfit(r, symbol,
-                       "displacement " + formatAddress(result) + " to " + formatAddress(targetAddress) +
-                           " does not fit in 16 bits (-32768 to 32767)");
+                misfit(r, "displacement " + formatAddress(result) + " to " + formatAddress(targetAddress) +
+                              " does not fit in 16 bits (-32768 to 32767)");
                 return;
             }
             break;
