@@ -36,11 +36,6 @@ bool readWholeFile(Platform& platform, Link& link, const std::string& path, std:
     return true;
 }
 
-std::string hex2(unsigned value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
-}
-
 // What a part's code reaches, gathered while its records are read.
 struct Reach {
     bool any = false;
@@ -59,8 +54,8 @@ public:
         if (!records()) return;
         for (const objfile::SymbolRecord& s : f.publics)
             if ((s.flags & objfile::kRelocatableFlag) && s.section >= f.sections.size()) {
-                malformed(s.offset,
-                          "public " + nameOf(s.name) + " names section " + hex2(s.section) + sectionCount());
+                malformed(s.offset, "public " + nameOf(s.name) + " names section " + formatByte(s.section) +
+                                        sectionCount());
                 return;
             }
         for (size_t i = 0; i < f.sections.size(); ++i) measure(i);
@@ -122,13 +117,14 @@ private:
                 continue;
             case RecordType::Section:
                 if (!pos.step(r)) {
-                    malformed(r.offset, "section record names section " + hex2(r.section) + sectionCount());
+                    malformed(r.offset,
+                              "section record names section " + formatByte(r.section) + sectionCount());
                     return false;
                 }
                 break;
             case RecordType::StartAddress:
                 if (r.startKind == 2 && r.section >= f.sections.size()) {
-                    malformed(r.offset, "start address in section " + hex2(r.section) + sectionCount());
+                    malformed(r.offset, "start address in section " + formatByte(r.section) + sectionCount());
                     return false;
                 }
                 break;
@@ -158,7 +154,7 @@ private:
         }
         if (r.type == RecordType::SectionRelocation) {
             if (r.section >= f.sections.size()) {
-                malformed(r.offset, "fix-up for section " + hex2(r.section) + sectionCount());
+                malformed(r.offset, "fix-up for section " + formatByte(r.section) + sectionCount());
                 return false;
             }
             // A direct-page byte of a section puts that section into the direct page.
@@ -226,7 +222,7 @@ void loadInputs(Platform& platform, Link& link) {
             continue;
         }
         if (in.file.header.processorCode != kProcessorCode) {
-            link.error(path + ": processor code " + hex2(in.file.header.processorCode) +
+            link.error(path + ": processor code " + formatByte(in.file.header.processorCode) +
                        " is not the 6809's 0F");
             continue;
         }

@@ -9,25 +9,33 @@ Wide signedValue(const Value80& value) {
     return v;
 }
 
-std::string formatAddress(Wide value) {
+namespace {
+
+// Upper-case hexadecimal with at least `digits` digits.
+std::string hexText(unsigned __int128 value, size_t digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[static_cast<unsigned>(value & 0xF)]);
+        value >>= 4;
+    } while (value != 0);
+    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    return text;
+}
+
+} // namespace
+
+std::string formatAddress(Wide value) {
     bool negative = value < 0;
     unsigned __int128 magnitude =
         negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
-    std::string text;
-    do {
-        text.insert(text.begin(), kDigits[static_cast<unsigned>(magnitude & 0xF)]);
-        magnitude >>= 4;
-    } while (magnitude != 0);
-    if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
-    return std::string(negative ? "-$" : "$").append(text);
+    return std::string(negative ? "-$" : "$").append(hexText(magnitude, 4));
 }
 
-std::string formatOffset(uint32_t offset) {
-    // The reader's own form, "offset 000231: ", without its frame.
-    return objfile::formatReadError({offset, ""}).substr(7, 6);
-}
+std::string formatOffset(uint32_t offset) { return hexText(offset, 6); }
 
-std::string formatPage(uint8_t page) { return formatAddress(page).replace(1, 2, ""); }
+std::string formatByte(uint8_t value) { return hexText(value, 2); }
+
+std::string formatPage(uint8_t page) { return std::string("$").append(formatByte(page)); }
 
 } // namespace v6809::link

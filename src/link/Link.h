@@ -22,6 +22,8 @@ Wide signedValue(const Value80& value);
 std::string formatAddress(Wide value);
 // "000231": a position in an object file.
 std::string formatOffset(uint32_t offset);
+// "0F": a byte of an object file.
+std::string formatByte(uint8_t value);
 // "$20": a direct page.
 std::string formatPage(uint8_t page);
 

@@ -8,11 +8,14 @@
 #include "link/Symbols.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <new>
 
 namespace v6809::link {
 
 namespace {
+
+constexpr size_t kMaxMessages = 50;
 
 constexpr const char* kVersion = "v6809link 4.00f\n";
 
@@ -61,13 +64,14 @@ std::string baseName(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool sameFileNamed(const LinkOptions& o, const std::string& path, std::string& error) {
-    for (const std::string& input : o.inputs)
-        if (input == path) {
-            error = "the output file " + path + " is also an input";
-            return true;
-        }
-    return false;
+// The output and the map must not overwrite an input or each other; "" when they do not.
+std::string clashingNames(const LinkOptions& o, const std::string& output) {
+    for (const std::string& input : o.inputs) {
+        if (input == output) return "the output file " + output + " is also an input";
+        if (input == o.mapFile) return "the map file " + o.mapFile + " is also an input";
+    }
+    if (o.mapFile == output) return "the map file " + o.mapFile + " is also the output file";
+    return "";
 }
 
 // Creates each file and writes it whole; at the first failure the files
@@ -95,11 +99,8 @@ int link(Platform& platform, const LinkOptions& options) {
     Link link(options);
     const std::string output =
         options.output.empty() ? defaultOutputName(options.inputs.front(), options.format) : options.output;
-    std::string error;
-    if (sameFileNamed(options, output, error) ||
-        (!options.mapFile.empty() &&
-         (sameFileNamed(options, options.mapFile, error) || options.mapFile == output))) {
-        if (error.empty()) error = "the map file " + options.mapFile + " is also the output file";
+    std::string error = clashingNames(options, output);
+    if (!error.empty()) {
         link.error(error);
     } else {
         // Each step needs the one before it to have succeeded.
@@ -118,7 +119,12 @@ int link(Platform& platform, const LinkOptions& options) {
         if (writeFiles(platform, files, error)) return 0;
         link.error(error);
     }
-    for (const std::string& message : link.errors) platform.writeError("v6809link: " + message + "\n");
+    // A damaged file can fault in every record; the first messages tell enough.
+    const size_t shown = std::min(link.errors.size(), kMaxMessages);
+    for (size_t i = 0; i < shown; ++i) platform.writeError("v6809link: " + link.errors[i] + "\n");
+    if (shown < link.errors.size())
+        platform.writeError("v6809link: " + std::to_string(link.errors.size() - shown) +
+                            (link.errors.size() - shown == 1 ? " more error\n" : " more errors\n"));
     return 1;
 }
 

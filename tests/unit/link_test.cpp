@@ -363,6 +363,7 @@ const ErrorCase kErrorCases[] = {
      {"--section", "CDOE=$1000"},
      "v6809link: option --section: no input has a section named CDOE\n"},
     {{{"a", " NOP\n"}}, {"-o", "a.obj"}, "v6809link: the output file a.obj is also an input\n"},
+    {{{"a", " NOP\n"}}, {"--map", "out.s19"}, "v6809link: the map file out.s19 is also the output file\n"},
 };
 
 TEST(LinkErrors, EachErrorNamesWhatIsWrongAndLeavesNoOutput) {
@@ -412,6 +413,20 @@ TEST(LinkErrors, UnusableObjectFilesAreNamedWithTheirFault) {
     Workspace w;
     EXPECT_EQ(w.link({"missing"}), 1);
     EXPECT_EQ(w.p.errorOutput, "v6809link: missing.obj: cannot be opened\n");
+}
+
+TEST(LinkErrors, AfterFiftyMessagesTheRestAreCounted) {
+    std::string source;
+    std::string expected;
+    for (int i = 1; i <= 52; ++i) {
+        source += " EXTERN E" + std::to_string(i) + "\n";
+        if (i <= 50)
+            expected += "v6809link: a.obj: external E" + std::to_string(i) + " is not public in any input\n";
+    }
+    Workspace w;
+    w.assemble(Module{"a", source});
+    EXPECT_EQ(w.link({"a"}), 1);
+    EXPECT_EQ(w.p.errorOutput, expected + "v6809link: 2 more errors\n");
 }
 
 TEST(LinkOutput, AShortWriteRemovesTheOutputFile) {
