@@ -10,15 +10,15 @@ enum class FixUpRule : uint8_t {
     LowByte,    // the low byte of field plus base ('<'): a selection cannot overflow
     HighByte,   // the high byte of (field, dropped low byte) plus base ('>')
     DirectByte, // the low byte of an address that must lie in the direct page
-    Relative,   // target minus the end of the field
+    Relative,   // target minus the end of the field, whose width the record gives
 };
 
 struct FixUpKind {
     objfile::RecordType recordType;
     uint8_t subCode;
     FixUpRule rule;
-    uint8_t width; // bytes of the field
-    Wide lowest;   // the range of a Value or Relative result
+    uint8_t width; // bytes of the field; a Relative field has the record's size
+    Wide lowest;   // the range of a Value result
     Wide highest;
 };
 
@@ -34,7 +34,7 @@ constexpr FixUpKind kFixUpKinds[] = {
     {kSectionFixUp, 0x04, FixUpRule::HighByte, 1, 0, 0},
     {kSectionFixUp, 0x08, FixUpRule::DirectByte, 1, 0, 0},
     {kSectionFixUp, 0x10, FixUpRule::Value, 2, -32768, 65535}, // OffsetWordField
-    {kSectionFixUp, 0x12, FixUpRule::Relative, 2, -32768, 32767},
+    {kSectionFixUp, 0x12, FixUpRule::Relative, 2, 0, 0},
     {kSectionFixUp, 0x0A, FixUpRule::Value, 4, kLongLow, kLongHigh}, // DataLongField
     {kExternalFixUp, 0x1A, FixUpRule::LowByte, 1, 0, 0},
     {kExternalFixUp, 0x1B, FixUpRule::HighByte, 1, 0, 0},
@@ -43,7 +43,7 @@ constexpr FixUpKind kFixUpKinds[] = {
     {kExternalFixUp, 0x07, FixUpRule::DirectByte, 1, 0, 0},
     {kExternalFixUp, 0x02, FixUpRule::Value, 2, -32768, 65535}, // AddressField
     {kExternalFixUp, 0x0F, FixUpRule::Value, 2, -32768, 65535}, // OffsetWordField
-    {kExternalFixUp, 0x11, FixUpRule::Relative, 2, -32768, 32767},
+    {kExternalFixUp, 0x11, FixUpRule::Relative, 2, 0, 0},
     {kExternalFixUp, 0x09, FixUpRule::Value, 4, kLongLow, kLongHigh}, // DataLongField
 };
 
@@ -55,10 +55,19 @@ constexpr bool fixUpKindsUnique() {
 }
 static_assert(fixUpKindsUnique(), "a sub-code appears twice for one record type");
 
+// A section fix-up of sub-code 12 that names this section, which no file
+// holds, corrects a PC-relative field whose target is an absolute address.
+constexpr uint8_t kAbsoluteTargetSection = 0xFF;
+
 constexpr const FixUpKind* findFixUpKind(objfile::RecordType recordType, uint8_t subCode) {
     for (const auto& kind : kFixUpKinds)
         if (kind.recordType == recordType && kind.subCode == subCode) return &kind;
     return nullptr;
+}
+
+// The bytes of the field a fix-up record patches.
+constexpr int fieldWidth(const FixUpKind& kind, const objfile::Record& r) {
+    return kind.rule == FixUpRule::Relative ? r.size : kind.width;
 }
 
 } // namespace v6809::link

@@ -72,6 +72,8 @@ private:
     void misfit(const Record& r, const std::string& problem) {
         const std::string symbol = r.type == RecordType::ExternalRelocation
                                        ? "external " + nameOf(in_.file.externals[r.externNumber].name)
+                                   : r.section == kAbsoluteTargetSection
+                                       ? std::string("an absolute target")
                                        : "section " + link_.sections[partOf(r.section).section].name;
         std::string where = r.relocation->extras & objfile::kExtraLine
                                 ? "line " + std::to_string(r.line)
@@ -82,14 +84,17 @@ private:
 
     void fixUp(const Record& r) {
         const FixUpKind& kind = *findFixUpKind(r.type, r.relocation->subCode);
-        const int width = kind.width;
+        const int width = fieldWidth(kind, r);
         uint64_t field = 0;
         for (int i = 0; i < width; ++i)
             field = field << 8 | code_->code[r.fieldOffset + static_cast<size_t>(i)];
 
         const bool external = r.type == RecordType::ExternalRelocation;
-        const Part* target = external ? nullptr : &partOf(r.section);
-        const Wide base = external ? in_.externalValues[r.externNumber] : target->displacement();
+        const bool absolute = !external && r.section == kAbsoluteTargetSection;
+        const Part* target = external || absolute ? nullptr : &partOf(r.section);
+        const Wide base = external   ? in_.externalValues[r.externNumber]
+                          : absolute ? 0
+                                     : target->displacement();
         Wide result = 0;
         switch (kind.rule) {
         case FixUpRule::Value:
@@ -121,14 +126,20 @@ private:
         case FixUpRule::Relative: {
             const Wide end = Wide{r.location} + r.fieldOffset + r.size;
             const Wide placedEnd = end + link_.parts[codePart_].displacement();
-            const Wide assembledTarget = (static_cast<Wide>(field) + end) & 0xFFFF;
+            // The target as assembled, from the end of the field and its displacement.
+            const Wide assembledTarget = (signedField(field, width) + end) & 0xFFFF;
             const Wide targetAddress =
-                external ? base + signedField(field, 2)
-                         : nearerValue(static_cast<uint64_t>(assembledTarget), 2, *target) + base;
+                external   ? base + signedField(field, width)
+                : absolute ? assembledTarget
+                           : nearerValue(static_cast<uint64_t>(assembledTarget), 2, *target) + base;
             result = targetAddress - placedEnd;
-            if (result < kind.lowest || result > kind.highest) {
+            // An absolute target is reached around the end of the address space too.
+            if (absolute) result = signedField(static_cast<uint64_t>(result & 0xFFFF), 2);
+            const Wide reach = Wide{1} << (8 * width - 1);
+            if (result < -reach || result >= reach) {
                 misfit(r, "displacement " + formatAddress(result) + " to " + formatAddress(targetAddress) +
-                              " does not fit in 16 bits (-32768 to 32767)");
+                              " does not fit in " + std::to_string(8 * width) + " bits (" + decimal(-reach) +
+                              " to " + decimal(reach - 1) + ")");
                 return;
             }
             break;

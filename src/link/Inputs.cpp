@@ -146,28 +146,34 @@ private:
             malformed(r.offset, "fix-up record that follows no code record");
             return false;
         }
-        if (size_t{r.fieldOffset} + kind->width > code->code.size()) {
-            malformed(r.offset, "the " + std::to_string(kind->width) + "-byte field of the fix-up at byte " +
+        const int width = fieldWidth(*kind, r);
+        if (kind->rule == FixUpRule::Relative && width != 1 && width != 2) {
+            malformed(r.offset, "a PC-relative field of " + std::to_string(width) + " bytes");
+            return false;
+        }
+        if (size_t{r.fieldOffset} + static_cast<size_t>(width) > code->code.size()) {
+            malformed(r.offset, "the " + std::to_string(width) + "-byte field of the fix-up at byte " +
                                     std::to_string(r.fieldOffset) + " lies outside its " +
                                     std::to_string(code->code.size()) + "-byte code record");
             return false;
         }
-        if (r.type == RecordType::SectionRelocation) {
-            if (r.section >= f.sections.size()) {
-                malformed(r.offset, "fix-up for section " + formatByte(r.section) + sectionCount());
-                return false;
-            }
-            // A direct-page byte of a section puts that section into the direct page.
-            Section& s = link_.sections[link_.parts[in_.parts[r.section]].section];
-            if (kind->rule == FixUpRule::DirectByte && !s.directPage) {
-                s.directPage = true;
-                s.directPageCause = "line " + std::to_string(r.line) + " of " + in_.path;
-            }
-        } else if (r.externNumber >= f.externals.size()) {
+        if (r.type == RecordType::ExternalRelocation) {
+            if (r.externNumber < f.externals.size()) return true;
             malformed(r.offset, "fix-up for external " + std::to_string(r.externNumber) +
                                     ", but the file has " + std::to_string(f.externals.size()) +
                                     " externals");
             return false;
+        }
+        if (kind->rule == FixUpRule::Relative && r.section == kAbsoluteTargetSection) return true;
+        if (r.section >= f.sections.size()) {
+            malformed(r.offset, "fix-up for section " + formatByte(r.section) + sectionCount());
+            return false;
+        }
+        // A direct-page byte of a section puts that section into the direct page.
+        Section& s = link_.sections[link_.parts[in_.parts[r.section]].section];
+        if (kind->rule == FixUpRule::DirectByte && !s.directPage) {
+            s.directPage = true;
+            s.directPageCause = "line " + std::to_string(r.line) + " of " + in_.path;
         }
         return true;
     }

@@ -288,6 +288,50 @@ TEST(LinkFixUps, EverySubCodeOfTheFormatHasARule) {
         }
 }
 
+// A PC-relative fix-up that names section FF has an absolute target: the field
+// holds the displacement from the assembled end of the field, and the record's
+// size is the field's width. The records are made from that of LEAX DT,PCR: its
+// code 30 8D FF FC at 0001F2, its fix-up at 0001F8 (offset at 0001FA, section
+// at 0001FB, size at 000202), CODE at $0000 when assembled.
+TEST(LinkFixUps, AbsoluteTargetsFollowTheMoveOfTheirCode) {
+    struct Case {
+        std::function<void(Bytes&)> record;
+        std::vector<std::string> args;
+        Bytes bytes;       // at the base
+        std::string error; // "" for none
+    };
+    auto longTo = [](Bytes& b) { // $A000 from the end at $0004
+        b[0x1FB] = 0xFF, b[0x1F6] = 0x9F, b[0x1F7] = 0xFC;
+    };
+    auto shortTo = [](Bytes& b) { // a 1-byte field at byte 3: $0050 from the end at $0004
+        b[0x1FA] = 3, b[0x1FB] = 0xFF, b[0x202] = 1, b[0x1F7] = 0x4C;
+    };
+    const Case cases[] = {
+        // $A000 - $1004 = $8FFC: a long displacement reaches round the end of the address space
+        {longTo, {"--base", "$1000"}, {0x30, 0x8D, 0x8F, 0xFC}, ""},
+        {shortTo, {"--base", "$0020"}, {0x30, 0x8D, 0xFF, 0x2C}, ""}, // $0050 - $0024
+        {shortTo,
+         {"--base", "$1000"},
+         {},
+         "v6809link: a.obj: line 1: RelativeWordField at $1003 for an absolute target: displacement -$0FB4 "
+         "to "
+         "$0050 does not fit in 8 bits (-128 to 127)\n"},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        w.assemble(Module{"a", " LEAX DT,PCR\n DATA\nDT FCB 0\n"});
+        c.record(w.p.files["a.obj"]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "raw", "-o", "out.rom", "a"});
+        EXPECT_EQ(w.link(args), c.error.empty() ? 0 : 1);
+        EXPECT_EQ(w.p.errorOutput, c.error);
+        if (c.bytes.empty()) continue;
+        const Bytes& rom = w.file("out.rom");
+        EXPECT_EQ(Bytes(rom.begin(), rom.begin() + static_cast<long>(std::min<size_t>(rom.size(), 4))),
+                  c.bytes);
+    }
+}
+
 struct ErrorCase {
     std::vector<Module> modules;
     std::vector<std::string> args; // before the inputs, which are the modules
