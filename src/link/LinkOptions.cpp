@@ -6,7 +6,7 @@ namespace v6809::link {
 
 namespace {
 
-constexpr std::string_view kHelpHint = " (v6809link --help lists the options)";
+constexpr std::string_view kHelpHint = " (see v6809link --help)";
 
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -20,7 +20,7 @@ constexpr size_t kMaxMessages = 50;
 constexpr const char* kVersion = "v6809link 4.00f\n";
 
 constexpr const char* kUsage =
-    "usage: v6809link [options] FILE.obj...\n"
+    "Usage: v6809link [options] FILE.obj...\n"
     "       v6809link --help | --version\n"
     "\n"
     "Links object files of the v6809 assembler into one program. Sections of the\n"

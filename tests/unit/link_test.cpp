@@ -509,7 +509,7 @@ TEST(LinkOutput, FirstInputGivesRecordSizeAndFill) {
 TEST(LinkCommandLine, HelpVersionAndBadOptions) {
     Workspace w;
     EXPECT_EQ(w.link({"--help"}), 0);
-    EXPECT_EQ(w.p.output.compare(0, 41, "usage: v6809link [options] FILE.obj...\n  "), 0) << w.p.output;
+    EXPECT_EQ(w.p.output.compare(0, 41, "Usage: v6809link [options] FILE.obj...\n  "), 0) << w.p.output;
     w.p.output.clear();
     EXPECT_EQ(w.link({"--version"}), 0);
     EXPECT_EQ(w.p.output, "v6809link 4.00f\n");
@@ -519,9 +519,9 @@ TEST(LinkCommandLine, HelpVersionAndBadOptions) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--output-file", "x"}, "unknown option --output-file (v6809link --help lists the options)"},
-        {{"-x", "a"}, "unknown option -x (v6809link --help lists the options)"},
-        {{}, "no object files given (v6809link --help lists the options)"},
+        {{"--output-file", "x"}, "unknown option --output-file (see v6809link --help)"},
+        {{"-x", "a"}, "unknown option -x (see v6809link --help)"},
+        {{}, "no object files given (see v6809link --help)"},
         {{"a", "--map"}, "option --map needs a value"},
         {{"--base", "$10000", "a"}, "option --base: $10000 is not an address from 0 to $FFFF"},
         {{"--base=12G", "a"}, "option --base: 12G is not an address from 0 to $FFFF"},
