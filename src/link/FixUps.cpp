@@ -29,7 +29,7 @@ std::string decimal(Wide value) { return std::to_string(static_cast<long long>(v
 class InputImage {
 public:
     InputImage(Link& link, size_t inputIndex)
-        : link_(link), in_(link.inputs[inputIndex]), pos_(in_.file.sections.size()) {}
+        : link_(link), index_(inputIndex), in_(link.inputs[inputIndex]), pos_(in_.file.sections.size()) {}
 
     void run() {
         for (const Record& r : in_.file.records) {
@@ -168,10 +168,11 @@ private:
         }
         link_.hasStart = true;
         link_.start = address;
-        link_.startInput = static_cast<size_t>(&in_ - link_.inputs.data());
+        link_.startInput = index_;
     }
 
     Link& link_;
+    size_t index_;
     Input& in_;
     StreamPosition pos_;
     const Record* code_ = nullptr;

@@ -79,7 +79,6 @@ private:
         }
         Part p;
         p.input = index_;
-        p.sectionIndex = static_cast<uint8_t>(sectionIndex);
         p.section = section;
         p.origin = signedValue(e.origin);
         p.hasOrigin = p.origin != 0;
@@ -196,7 +195,6 @@ private:
         p.high = p.origin + std::max<Wide>(size, 0);
         const Reach& reach = reach_[sectionIndex];
         if (reach.any) {
-            p.hasCode = true;
             p.low = std::min(p.low, reach.low);
             p.high = std::max(p.high, reach.high);
         }

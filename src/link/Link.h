@@ -30,15 +30,13 @@ std::string formatPage(uint8_t page);
 // One input's share of a joined section.
 struct Part {
     size_t input = 0;
-    uint8_t sectionIndex = 0; // in the input's own section table
-    size_t section = 0;       // in Link::sections
+    size_t section = 0; // in Link::sections
     Wide origin = 0;
     bool hasOrigin = false; // a nonzero origin: ORG 0 cannot be told from no ORG
     // Assembled addresses the part covers: from the lower of its origin and its
     // lowest code byte to the higher of origin + size and its highest code byte.
     Wide low = 0;
     Wide high = 0;
-    bool hasCode = false;
     Wide offset = 0; // within the joined section
     Wide placed = 0; // where `low` lands
     bool reportedTwice = false;
