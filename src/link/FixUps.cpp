@@ -22,6 +22,18 @@ Wide signedField(uint64_t field, int width) {
     return field >= top ? static_cast<Wide>(field) - 2 * top : static_cast<Wide>(field);
 }
 
+// The value of a section-relative field: of the values from which the
+// assembler could have kept these `width` low bytes (it accepts -2^(8w-1) to
+// 2^(8w)-1), the one nearer the part, so that label-1 at a section's start
+// stays -1.
+Wide nearerValue(uint64_t field, int width, const Part& part) {
+    const Wide value = static_cast<Wide>(field);
+    const Wide span = Wide{1} << (8 * width);
+    if (value < span / 2) return value;
+    const Wide below = value - span;
+    return distance(below, part) < distance(value, part) ? below : value;
+}
+
 Wide fieldMask(int width) { return (Wide{1} << (8 * width)) - 1; }
 
 std::string decimal(Wide value) { return std::to_string(static_cast<long long>(value)); }
@@ -181,14 +193,6 @@ private:
 };
 
 } // namespace
-
-Wide nearerValue(uint64_t field, int width, const Part& part) {
-    const Wide value = static_cast<Wide>(field);
-    const Wide span = Wide{1} << (8 * width);
-    if (value < span / 2) return value;
-    const Wide below = value - span;
-    return distance(below, part) < distance(value, part) ? below : value;
-}
 
 void buildImage(Link& link) {
     for (size_t i = 0; i < link.inputs.size(); ++i) InputImage(link, i).run();
