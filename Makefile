@@ -46,7 +46,8 @@ fuzz:
 		./build-fuzz/v6809 -q "$$f" build-fuzz/corpus-obj/$$(basename "$$f" .asm).obj >/dev/null || true; \
 	done; \
 	./build-fuzz/assembler_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 build-fuzz/corpus-asm; \
-	./build-fuzz/object_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj
+	./build-fuzz/object_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj; \
+	./build-fuzz/linker_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj
 
 # The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build

@@ -24,6 +24,11 @@ constexpr uint32_t kSectionEntrySize = 55;
 constexpr uint8_t kSignature = 0x5A;
 constexpr uint8_t kFileEnd = 0x7F;
 constexpr uint8_t kDebugSymbolType = 0x07;
+// The section byte of a PC-relative fix-up (type 02, sub-code 12) whose target
+// is an absolute address (--absolute-targets). No section has this number, as a
+// file holds at most 255; the linker corrects the field by the move of its own
+// section.
+constexpr uint8_t kAbsoluteTargetSection = 0xFF;
 
 struct Header {
     uint8_t signature = 0;

@@ -55,10 +55,6 @@ struct ObjectWriter {
     }
 };
 
-// The section byte of a PC-relative fix-up whose target is an absolute address
-// (--absolute-targets); no section has this number, as a file holds at most 255.
-inline constexpr uint8_t kAbsoluteTargetSection = 0xFF;
-
 // Numbers of the object file's own are little-endian.
 inline void putLittle16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));

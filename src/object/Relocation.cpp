@@ -1,6 +1,7 @@
 #include "object/Relocation.h"
 
 #include "core/Assembler.h"
+#include "object/ObjectReader.h"
 
 namespace v6809 {
 
@@ -90,7 +91,8 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
 void declareAbsoluteTarget(Assembler& as, int size) {
     if (as.run.passNumber == 1) return;
     std::vector<uint8_t>& out = as.object.relocA;
-    out.insert(out.end(), {0x02, 0x12, static_cast<uint8_t>(as.line.codeCount), kAbsoluteTargetSection});
+    out.insert(out.end(),
+               {0x02, 0x12, static_cast<uint8_t>(as.line.codeCount), objfile::kAbsoluteTargetSection});
     putLittle16(out, as.run.lineCount);
     putLittle32(out, as.line.locationCounter.low32());
     out.push_back(static_cast<uint8_t>(size));

@@ -1,0 +1,106 @@
+#pragma once
+// The state of one link: the inputs, the joined sections and their parts,
+// the symbols, the image and the messages. Each step of the linker takes it
+// whole, as the assembler's handlers take their context.
+#include "link/LinkOptions.h"
+#include "object/ObjectReader.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace v6809::link {
+
+// Addresses and values with room for any sum of 80-bit values, so that no
+// arithmetic on what a file holds can overflow.
+using Wide = __int128;
+
+// An 80-bit two's-complement value as a signed number.
+Wide signedValue(const Value80& value);
+// "$3000", "-$0001", "$12345": at least four hexadecimal digits.
+std::string formatAddress(Wide value);
+// "000231": a position in an object file.
+std::string formatOffset(uint32_t offset);
+// "0F": a byte of an object file.
+std::string formatByte(uint8_t value);
+// "$20": a direct page.
+std::string formatPage(uint8_t page);
+
+// One input's share of a joined section.
+struct Part {
+    size_t input = 0;
+    size_t section = 0; // in Link::sections
+    Wide origin = 0;
+    bool hasOrigin = false; // a nonzero origin: ORG 0 cannot be told from no ORG
+    // Assembled addresses the part covers: from the lower of its origin and its
+    // lowest code byte to the higher of origin + size and its highest code byte.
+    Wide low = 0;
+    Wide high = 0;
+    Wide offset = 0; // within the joined section
+    Wide placed = 0; // where `low` lands
+    bool reportedTwice = false;
+
+    bool occupies() const { return high > low; }
+    Wide length() const { return high - low; }
+    // What a section-relative fix-up of this part adds.
+    Wide displacement() const { return placed - low; }
+};
+
+enum class PlacedBy { Option, Origin, DirectPage, Base };
+
+// A section of one name, joined from every input in command-line order.
+struct Section {
+    std::string name;
+    std::vector<size_t> parts; // in Link::parts
+    bool directPage = false;
+    // For a direct-page section other than PAGE0: the fix-up that made it one.
+    std::string directPageCause;
+    PlacedBy placedBy = PlacedBy::Base;
+    Wide address = 0;
+    Wide length = 0;
+};
+
+struct Input {
+    std::string path;
+    objfile::ObjectFile file;
+    std::vector<size_t> parts; // by the input's section index, in Link::parts
+    // The resolved value of each external, by external number.
+    std::vector<Wide> externalValues;
+};
+
+struct PublicSymbol {
+    std::string name;
+    Wide value = 0;
+    size_t input = 0;
+};
+
+struct Link {
+    explicit Link(const LinkOptions& o) : options(o) {}
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    const LinkOptions& options;
+    std::vector<std::string> errors; // each one line, without the program's name
+    std::vector<Input> inputs;
+    std::vector<Part> parts;
+    std::vector<Section> sections; // in order of first appearance
+    std::map<std::string, size_t> sectionByName;
+    std::vector<PublicSymbol> publics;
+    std::map<std::string, size_t> publicByName;
+
+    // The 64K image: each byte's value and the part that placed it (0: none, else part + 1).
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(0x10000, 0);
+    std::vector<uint32_t> owner = std::vector<uint32_t>(0x10000, 0);
+
+    bool hasStart = false;
+    Wide start = 0;
+    size_t startInput = 0;
+    uint8_t recordSize = 16;
+    uint8_t fillChar = 0xFF;
+
+    void error(std::string message) { errors.push_back(std::move(message)); }
+    bool failed() const { return !errors.empty(); }
+};
+
+} // namespace v6809::link

@@ -1,0 +1,136 @@
+#include "link/Placement.h"
+
+#include <algorithm>
+
+namespace v6809::link {
+
+namespace {
+
+constexpr Wide kImageEnd = 0x10000;
+
+std::string describe(const Link& link, const Part& p) {
+    std::string text = "section " + link.sections[p.section].name + " of " + link.inputs[p.input].path;
+    if (p.occupies())
+        text += " (" + formatAddress(p.placed) + "-" + formatAddress(p.placed + p.length() - 1) + ")";
+    return text;
+}
+
+const SectionPlacement* optionFor(const Link& link, const std::string& name) {
+    for (const SectionPlacement& s : link.options.sections)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+// The parts follow one another in command-line order; the section's own
+// address comes from the option, from a part with an origin (which keeps its
+// addresses), or later from the direct page or the base.
+void chooseAddress(Link& link, Section& s) {
+    Wide offset = 0;
+    for (size_t index : s.parts) {
+        Part& p = link.parts[index];
+        p.offset = offset;
+        offset += p.length();
+    }
+    s.length = offset;
+    if (const SectionPlacement* option = optionFor(link, s.name)) {
+        s.placedBy = PlacedBy::Option;
+        s.address = option->address;
+        return;
+    }
+    for (size_t index : s.parts) {
+        const Part& p = link.parts[index];
+        if (p.occupies() && p.hasOrigin) {
+            s.placedBy = PlacedBy::Origin;
+            s.address = p.low - p.offset;
+            return;
+        }
+    }
+    s.placedBy = s.directPage ? PlacedBy::DirectPage : PlacedBy::Base;
+}
+
+void placeParts(Link& link, const Section& s) {
+    for (size_t index : s.parts) {
+        Part& p = link.parts[index];
+        p.placed = s.address + p.offset;
+        // An empty part with an origin keeps the addresses of its labels.
+        if (!p.occupies() && p.hasOrigin && s.placedBy != PlacedBy::Option) p.placed = p.low;
+    }
+}
+
+void checkOrigins(Link& link, const Section& s) {
+    if (s.placedBy != PlacedBy::Origin) return;
+    const Part* previous = nullptr;
+    for (size_t index : s.parts) {
+        const Part& p = link.parts[index];
+        if (p.occupies() && p.hasOrigin && p.placed != p.low && previous != nullptr)
+            link.error("section " + s.name + " of " + link.inputs[p.input].path + " has origin " +
+                       formatAddress(p.origin) + ", but joined after the part of " +
+                       link.inputs[previous->input].path + " it would start at " + formatAddress(p.placed));
+        if (p.occupies()) previous = &p;
+    }
+}
+
+void checkDirectPage(Link& link, const Section& s) {
+    if (s.placedBy != PlacedBy::DirectPage) return;
+    const Wide pageEnd = (Wide{link.options.directPage} + 1) * 0x100;
+    for (size_t index : s.parts) {
+        const Part& p = link.parts[index];
+        if (!p.occupies() || p.placed + p.length() <= pageEnd) continue;
+        std::string message =
+            describe(link, p) + " does not fit in direct page " + formatPage(link.options.directPage);
+        if (!s.directPageCause.empty())
+            message.append(", where the direct-page fix-up on ").append(s.directPageCause).append(" puts it");
+        link.error(message);
+    }
+}
+
+void checkOverlaps(Link& link) {
+    std::vector<const Part*> placed;
+    for (const Part& p : link.parts) {
+        if (!p.occupies()) continue;
+        if (p.placed < 0) {
+            link.error(describe(link, p) + " starts below $0000");
+        } else if (p.placed + p.length() > kImageEnd) {
+            link.error(describe(link, p) + " runs past $FFFF");
+        } else {
+            placed.push_back(&p);
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Part* a, const Part* b) { return a->placed < b->placed; });
+    const Part* reach = nullptr; // of the parts so far, the one that ends last
+    for (const Part* p : placed) {
+        if (reach != nullptr && p->placed < reach->placed + reach->length())
+            link.error(describe(link, *reach) + " overlaps " + describe(link, *p));
+        if (reach == nullptr || p->placed + p->length() > reach->placed + reach->length()) reach = p;
+    }
+}
+
+} // namespace
+
+void placeSections(Link& link) {
+    for (const SectionPlacement& option : link.options.sections)
+        if (link.sectionByName.count(option.name) == 0)
+            link.error("option --section: no input has a section named " + option.name);
+
+    for (Section& s : link.sections) chooseAddress(link, s);
+    Wide directPage = Wide{link.options.directPage} * 0x100;
+    Wide base = link.options.base;
+    for (Section& s : link.sections) {
+        if (s.placedBy == PlacedBy::DirectPage) {
+            s.address = directPage;
+            directPage += s.length;
+        } else if (s.placedBy == PlacedBy::Base) {
+            s.address = base;
+            base += s.length;
+        }
+        placeParts(link, s);
+    }
+    for (const Section& s : link.sections) {
+        checkOrigins(link, s);
+        checkDirectPage(link, s);
+    }
+    checkOverlaps(link);
+}
+
+} // namespace v6809::link

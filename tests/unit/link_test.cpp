@@ -1,0 +1,577 @@
+// The linker on whole programs: sources assembled in memory, linked on the
+// same platform, and the output compared with bytes worked out by hand from
+// the 6809 opcode map and the fix-up rules of README.md.
+#include "TestSupport.h"
+#include "link/FixUpRules.h"
+#include "link/LinkOptions.h"
+#include "link/Linker.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace v6809;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Module {
+    std::string name;
+    std::string source;
+};
+
+// Sources assembled and linked on one platform.
+struct Workspace {
+    MemoryPlatform p;
+
+    void assemble(const Module& m) {
+        test::addFile(p, m.name + ".asm", m.source);
+        p.output.clear();
+        ASSERT_EQ(runMain(p, {"-q", m.name, "-N"}), 0) << m.name << ".asm:\n" << p.output;
+    }
+    void assemble(const std::vector<Module>& modules) {
+        for (const Module& m : modules) assemble(m);
+    }
+    int link(const std::vector<std::string>& args) {
+        p.errorOutput.clear();
+        return link::runLinker(p, args);
+    }
+    const Bytes& file(const std::string& name) { return p.files[name]; }
+    std::string text(const std::string& name) { return p.text(name); }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The bytes of the S1 records, by address.
+std::map<uint32_t, uint8_t> srecBytes(const std::string& text) {
+    std::map<uint32_t, uint8_t> bytes;
+    for (const std::string& line : lines(text)) {
+        if (line.compare(0, 2, "S1") != 0) continue;
+        auto byteAt = [&](size_t i) {
+            return static_cast<uint8_t>(std::stoul(line.substr(2 + 2 * i, 2), nullptr, 16));
+        };
+        unsigned count = byteAt(0);
+        uint32_t address = static_cast<uint32_t>(byteAt(1) << 8 | byteAt(2));
+        for (unsigned i = 3; i < count; ++i) bytes[address + i - 3] = byteAt(i);
+    }
+    return bytes;
+}
+
+// The program of the linking walk-through: a main module that calls a routine
+// of a second module, loads a table of it PC-relative, reads its PAGE0 flag
+// and its constant, with data in DATA and a PAGE0 counter of its own.
+const Module kMain = {"main", R"(
+        EXTERN  PRINT,TABLE,COUNT
+        EXTERN  PAGE0 FLAG
+        GLOBAL  START
+        PAGE0
+COUNTER RMB     1
+        CODE
+        ORG     $2000
+START   LDX     #MSG
+        JSR     PRINT
+        LBSR    PRINT
+        LEAY    TABLE,PCR
+        LEAX    MSG,PCR
+        LDA     FLAG
+        INC     COUNTER
+        LDB     #COUNT
+        DATA
+MSG     FCC     /HI/
+        FCB     0
+        END     START
+)"};
+
+const Module kLib = {"lib", R"(
+        GLOBAL  PRINT,TABLE,FLAG,COUNT
+COUNT   EQU     5
+        PAGE0
+FLAG    RMB     1
+        CODE
+PRINT   LDA     ,X+
+        BNE     PRINT
+        RTS
+        DATA
+TABLE   FCB     1,2,3
+        END
+)"};
+
+// CODE: main's part at its origin $2000 (23 bytes), lib's behind it at $2017;
+// DATA moved to $3000, lib's part at $3003; PAGE0 at $0000, lib's FLAG at $0001.
+//   2000 8E 30 00     LDX #MSG         MSG = $0000 + $3000
+//   2003 BD 20 17     JSR PRINT        PRINT = $0000 + $2017
+//   2006 17 00 0E     LBSR PRINT       $2017 - ($2006 + 1 + 2)
+//   2009 31 8D 0F F6  LEAY TABLE,PCR   $3003 - ($2009 + 2 + 2)
+//   200D 30 8D 0F EF  LEAX MSG,PCR     $3000 - $2011; the field held $0000 - $2011
+//   2011 96 01        LDA FLAG         FLAG = $0001, in page $00
+//   2013 0C 00        INC COUNTER      COUNTER = $0000
+//   2015 C6 05        LDB #COUNT
+//   2017 A6 80 26 FC 39                lib's PRINT, no fix-ups
+//   3000 48 49 00 01 02 03             MSG, then TABLE
+const Bytes kCode = {0x8E, 0x30, 0x00, 0xBD, 0x20, 0x17, 0x17, 0x00, 0x0E, 0x31, 0x8D, 0x0F, 0xF6, 0x30,
+                     0x8D, 0x0F, 0xEF, 0x96, 0x01, 0x0C, 0x00, 0xC6, 0x05, 0xA6, 0x80, 0x26, 0xFC, 0x39};
+const Bytes kData = {0x48, 0x49, 0x00, 0x01, 0x02, 0x03};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { w.assemble({kMain, kLib}); }
+    int linkAs(const char* format, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--section", "DATA=$3000", "--format", format, "-o", "prog.out"};
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"main", "lib.obj"});
+        return w.link(args);
+    }
+    Workspace w;
+};
+
+TEST_F(ProgramTest, RawImageRunsFromLowestToHighestPlacedByteWithFill) {
+    ASSERT_EQ(linkAs("raw"), 0) << w.p.errorOutput;
+    Bytes expected = kCode;
+    expected.resize(0x1000, 0xFF); // $201C-$2FFF: the default FILLCHAR
+    expected.insert(expected.end(), kData.begin(), kData.end());
+    EXPECT_EQ(w.file("prog.out"), expected);
+    EXPECT_EQ(w.p.errorOutput, "");
+}
+
+TEST_F(ProgramTest, SRecordsWithHeaderCountAndStart) {
+    ASSERT_EQ(linkAs("srec"), 0) << w.p.errorOutput;
+    EXPECT_EQ(lines(w.text("prog.out")), (std::vector<std::string>{
+                                             "S007000070726F6740", // "prog"
+                                             "S11320008E3000BD201717000E318D0FF6308D0F66",
+                                             "S10F2010EF96010C00C605A68026FC39E2",
+                                             "S10930004849000102032F",
+                                             "S5030003F9",
+                                             "S9032000DC",
+                                         }));
+}
+
+TEST_F(ProgramTest, IntelHexWithStartLinearAddress) {
+    ASSERT_EQ(linkAs("ihex"), 0) << w.p.errorOutput;
+    EXPECT_EQ(lines(w.text("prog.out")), (std::vector<std::string>{
+                                             ":102000008E3000BD201717000E318D0FF6308D0F6A",
+                                             ":0C201000EF96010C00C605A68026FC39E6",
+                                             ":0630000048490001020333",
+                                             ":0400000500002000D7",
+                                             ":00000001FF",
+                                         }));
+}
+
+TEST_F(ProgramTest, DecbBlockForEachRunThenPostamble) {
+    ASSERT_EQ(linkAs("decb"), 0) << w.p.errorOutput;
+    Bytes expected = {0x00, 0x00, 0x1C, 0x20, 0x00};
+    expected.insert(expected.end(), kCode.begin(), kCode.end());
+    expected.insert(expected.end(), {0x00, 0x00, 0x06, 0x30, 0x00});
+    expected.insert(expected.end(), kData.begin(), kData.end());
+    expected.insert(expected.end(), {0xFF, 0x00, 0x00, 0x20, 0x00});
+    EXPECT_EQ(w.file("prog.out"), expected);
+}
+
+TEST_F(ProgramTest, MapListsSectionsThenSymbolsByNameAndByAddress) {
+    ASSERT_EQ(linkAs("srec", {"--map", "prog.map"}), 0) << w.p.errorOutput;
+    EXPECT_EQ(w.text("prog.map"),
+              "Sections\n"
+              "  Section Address      Size   Placed      Files\n"
+              "  PAGE0   $0000-$0001  $0002  direct page main.obj $0000-$0000, lib.obj $0001-$0001\n"
+              "  CODE    $2000-$201B  $001C  origin      main.obj $2000-$2016, lib.obj $2017-$201B\n"
+              "  DATA    $3000-$3005  $0006  --section   main.obj $3000-$3002, lib.obj $3003-$3005\n"
+              "\n"
+              "Symbols by name\n"
+              "  COUNT  $0005  lib.obj\n"
+              "  FLAG   $0001  lib.obj\n"
+              "  PRINT  $2017  lib.obj\n"
+              "  START  $2000  main.obj\n"
+              "  TABLE  $3003  lib.obj\n"
+              "\n"
+              "Symbols by address\n"
+              "  $0001  FLAG   lib.obj\n"
+              "  $0005  COUNT  lib.obj\n"
+              "  $2000  START  main.obj\n"
+              "  $2017  PRINT  lib.obj\n"
+              "  $3003  TABLE  lib.obj\n"
+              "\n"
+              "Start address $2000 (main.obj)\n");
+}
+
+// Constants for the external fix-ups, so that only the rule decides the bytes.
+const Module kValues = {"values", R"(
+        GLOBAL  V,V2,P,NEG
+V       EQU     $1234
+V2      EQU     $12
+P       EQU     $42
+NEG     EQU     -2
+)"};
+
+struct FixUpCase {
+    const char* source;
+    std::vector<std::string> args; // placement
+    uint32_t address;
+    Bytes bytes;
+};
+
+// One case per sub-code and use, with the code at $1000 unless placed otherwise.
+const FixUpCase kFixUpCases[] = {
+    // external (type 03): external value plus the field read as a signed number
+    {" EXTERN V\n FDB V+1\n", {}, 0x1000, {0x12, 0x35}},                     // 02 AddressField
+    {" EXTERN V\n JMP V\n", {}, 0x1000, {0x7E, 0x12, 0x34}},                 // 02 AddressField
+    {" EXTERN V2\n LDA #V2+1\n", {}, 0x1000, {0x86, 0x13}},                  // 03 ImmediateByteField
+    {" EXTERN NEG\n FCB NEG\n", {}, 0x1000, {0xFE}},                         // 03, a negative byte
+    {" EXTERN V\n LDA #<V\n", {}, 0x1000, {0x86, 0x34}},                     // 1A low byte
+    {" EXTERN V\n LDA #>V\n", {}, 0x1000, {0x86, 0x12}},                     // 1B high byte
+    {" EXTERN V\n LDA #>(V+$CC)\n", {}, 0x1000, {0x86, 0x13}},               // 1B, the dropped byte carries
+    {" EXTERN PAGE0 P\n LDA P,X\n", {}, 0x1000, {0xA6, 0x88, 0x42}},         // 0E OffsetByteField
+    {" EXTERN PAGE0 P\n LDA P\n", {}, 0x1000, {0x96, 0x42}},                 // 07 DirectByteField
+    {" EXTERN V\n LDA V,X\n", {}, 0x1000, {0xA6, 0x89, 0x12, 0x34}},         // 0F OffsetWordField
+    {" EXTERN V\n LBRA V\n", {}, 0x1000, {0x16, 0x02, 0x31}},                // 11: $1234 - $1003
+    {" EXTERN V\n BSR V\n", {}, 0x1000, {0x17, 0x02, 0x31}},                 // 11, made long
+    {" EXTERN V\n BNE V\n", {}, 0x1000, {0x10, 0x26, 0x02, 0x30}},           // 11: $1234 - $1004
+    {" EXTERN V\n LEAX V,PCR\n", {}, 0x1000, {0x30, 0x8D, 0x02, 0x30}},      // 11 PCR
+    {" EXTERN V\n LDY V,PCR\n", {}, 0x1000, {0x10, 0xAE, 0x8D, 0x02, 0x2F}}, // 11 PCR, prefixed
+    {" EXTERN V\n LONG V+1\n", {}, 0x1000, {0x00, 0x00, 0x12, 0x35}},        // 09 DataLongField
+    {" EXTERN NEG\n LONG NEG\n", {}, 0x1000, {0xFF, 0xFF, 0xFF, 0xFE}},      // 09, negative
+    // section-relative (type 02): the section part's displacement
+    {" FDB L\n DATA\n FCB 0,0\nL FCB 0\n", {"--section", "DATA=$3000"}, 0x1000, {0x30, 0x02}},   // 02
+    {" DATA\nL FCB 0\n CODE\n FDB L-1\n", {"--section", "DATA=$3000"}, 0x1000, {0x2F, 0xFF}},    // 02, -1
+    {" LDA #<L\n DATA\n FCB 0,0\nL FCB 0\n", {"--section", "DATA=$30FF"}, 0x1000, {0x86, 0x01}}, // 03
+    {" LDA #>L\n DATA\n FCB 0,0\nL FCB 0\n", {"--section", "DATA=$30FF"}, 0x1000, {0x86, 0x31}}, // 04
+    {" PAGE0\n RMB 4\nV RMB 1\n CODE\n LDA V\n", {"--dp", "$20"}, 0x1000, {0x96, 0x04}},         // 08
+    {" LDA T,X\n DATA\n FCB 0\nT FCB 0\n",
+     {"--section", "DATA=$3000"},
+     0x1000,
+     {0xA6, 0x89, 0x30, 0x01}},                                                                         // 10
+    {" LEAX DT,PCR\n DATA\nDT FCB 0\n", {"--section", "DATA=$3000"}, 0x1000, {0x30, 0x8D, 0x1F, 0xFC}}, // 12
+    {" LONG L\n DATA\n FCB 0\nL FCB 0\n",
+     {"--section", "DATA=$3000"},
+     0x1000,
+     {0x00, 0x00, 0x30, 0x01}}, // 0A
+    // ORG 0 is no origin: the section follows the base
+    {" ORG 0\nHERE NOP\n FDB HERE\n", {"--base", "$4000"}, 0x4000, {0x12, 0x40, 0x00}},
+};
+
+TEST(LinkFixUps, EverySubCodeGivesTheBytesWorkedOutByHand) {
+    for (const FixUpCase& c : kFixUpCases) {
+        SCOPED_TRACE(c.source);
+        Workspace w;
+        w.assemble({{"a", c.source}, kValues});
+        std::vector<std::string> args = {"--base", "$1000", "-o", "out.s19"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"a", "values"});
+        ASSERT_EQ(w.link(args), 0) << w.p.errorOutput;
+        std::map<uint32_t, uint8_t> image = srecBytes(w.text("out.s19"));
+        Bytes got;
+        for (uint32_t a = c.address; a < c.address + c.bytes.size(); ++a)
+            got.push_back(image.count(a) ? image[a] : 0xEE);
+        EXPECT_EQ(got, c.bytes);
+    }
+}
+
+// The linker has a rule for exactly the sub-codes the object reader knows.
+TEST(LinkFixUps, EverySubCodeOfTheFormatHasARule) {
+    for (auto type : {objfile::RecordType::SectionRelocation, objfile::RecordType::ExternalRelocation})
+        for (int code = 0; code < 256; ++code) {
+            auto subCode = static_cast<uint8_t>(code);
+            EXPECT_EQ(objfile::findRelocationKind(type, subCode) != nullptr,
+                      link::findFixUpKind(type, subCode) != nullptr)
+                << static_cast<int>(type) << "/" << code;
+        }
+}
+
+// A PC-relative fix-up that names section FF has an absolute target: the field
+// holds the displacement from the assembled end of the field, and the record's
+// size is the field's width. The records are made from that of LEAX DT,PCR: its
+// code 30 8D FF FC at 0001F2, its fix-up at 0001F8 (offset at 0001FA, section
+// at 0001FB, size at 000202), CODE at $0000 when assembled.
+TEST(LinkFixUps, AbsoluteTargetsFollowTheMoveOfTheirCode) {
+    struct Case {
+        std::function<void(Bytes&)> record;
+        std::vector<std::string> args;
+        Bytes bytes;       // at the base
+        std::string error; // "" for none
+    };
+    auto longTo = [](Bytes& b) { // $A000 from the end at $0004
+        b[0x1FB] = 0xFF, b[0x1F6] = 0x9F, b[0x1F7] = 0xFC;
+    };
+    auto shortTo = [](Bytes& b) { // a 1-byte field at byte 3: $0050 from the end at $0004
+        b[0x1FA] = 3, b[0x1FB] = 0xFF, b[0x202] = 1, b[0x1F7] = 0x4C;
+    };
+    const Case cases[] = {
+        // $A000 - $1004 = $8FFC: a long displacement reaches round the end of the address space
+        {longTo, {"--base", "$1000"}, {0x30, 0x8D, 0x8F, 0xFC}, ""},
+        {shortTo, {"--base", "$0020"}, {0x30, 0x8D, 0xFF, 0x2C}, ""}, // $0050 - $0024
+        {shortTo,
+         {"--base", "$1000"},
+         {},
+         "v6809link: a.obj: line 1: RelativeWordField at $1003 for an absolute target: displacement -$0FB4 "
+         "to "
+         "$0050 does not fit in 8 bits (-128 to 127)\n"},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        w.assemble(Module{"a", " LEAX DT,PCR\n DATA\nDT FCB 0\n"});
+        c.record(w.p.files["a.obj"]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "raw", "-o", "out.rom", "a"});
+        EXPECT_EQ(w.link(args), c.error.empty() ? 0 : 1);
+        EXPECT_EQ(w.p.errorOutput, c.error);
+        if (c.bytes.empty()) continue;
+        const Bytes& rom = w.file("out.rom");
+        EXPECT_EQ(Bytes(rom.begin(), rom.begin() + static_cast<long>(std::min<size_t>(rom.size(), 4))),
+                  c.bytes);
+    }
+}
+
+struct ErrorCase {
+    std::vector<Module> modules;
+    std::vector<std::string> args; // before the inputs, which are the modules
+    std::string message;           // the whole of standard error
+};
+
+const Module kLimits = {"limits", R"(
+        GLOBAL  BIG,Q,FAR,PF
+BIG     EQU     $123
+Q       EQU     $0123
+FAR     EQU     $9003
+PF      EQU     $F0
+)"};
+
+const ErrorCase kErrorCases[] = {
+    {{{"a", " NOP\n NOP\n"}, {"b", " DATA\n FCB 1\n"}},
+     {"--base", "$1000", "--section", "DATA=$1001"},
+     "v6809link: section CODE of a.obj ($1000-$1001) overlaps section DATA of b.obj ($1001-$1001)\n"},
+    {{{"a", " NOP\n NOP\n"}},
+     {"--base", "$FFFF"},
+     "v6809link: section CODE of a.obj ($FFFF-$10000) runs past $FFFF\n"},
+    {{{"a", " GLOBAL X\nX NOP\n"}, {"b", " GLOBAL X\nX NOP\n"}},
+     {"--base", "$1000"},
+     "v6809link: symbol X is public in both a.obj and b.obj\n"},
+    {{{"a", " EXTERN YY\n JMP YY\n"}},
+     {"--base", "$1000"},
+     "v6809link: a.obj: external YY is not public in any input\n"},
+    {{{"a", " EXTERN BIG\n FCB BIG\n"}, kLimits},
+     {"--base", "$1000"},
+     "v6809link: a.obj: record at offset 000230: ImmediateByteField at $1000 for external BIG: $0123 does "
+     "not "
+     "fit in 8 bits (-128 to 255)\n"},
+    {{{"a", " EXTERN PAGE0 PF\n LDA PF,X\n"}, kLimits},
+     {"--base", "$1000"},
+     "v6809link: a.obj: record at offset 000232: OffsetByteField at $1002 for external PF: $00F0 does not "
+     "fit "
+     "in 8 bits (-128 to 127)\n"},
+    {{{"a", " EXTERN PAGE0 Q\n LDA Q\n"}, kLimits},
+     {"--base", "$1000"},
+     "v6809link: a.obj: record at offset 000231: DirectByteField at $1001 for external Q: address $0123 is "
+     "not "
+     "in direct page $00\n"},
+    {{{"a", " PAGE0\nV RMB 1\n CODE\n LDA V\n"}},
+     {"--base", "$1000", "--section", "PAGE0=$0100"},
+     "v6809link: a.obj: line 4: DirectByteField at $1001 for section PAGE0: address $0100 is not in direct "
+     "page $00\n"},
+    {{{"a", " LEAX DT,PCR\n DATA\nDT FCB 0\n"}},
+     {"--base", "$1000", "--section", "DATA=$9004"},
+     "v6809link: a.obj: line 1: RelativeWordField at $1002 for section DATA: displacement $8000 to $9004 "
+     "does "
+     "not fit in 16 bits (-32768 to 32767)\n"},
+    {{{"a", " EXTERN FAR\n LBRA FAR\n"}, kLimits},
+     {"--base", "$1000"},
+     "v6809link: a.obj: record at offset 000232: RelativeWordField at $1001 for external FAR: displacement "
+     "$8000 to $9003 does not fit in 16 bits (-32768 to 32767)\n"},
+    {{{"a", "GO NOP\n END GO\n"}, {"b", "RUN NOP\n END RUN\n"}},
+     {"--base", "$1000"},
+     "v6809link: both a.obj and b.obj give a start address\n"},
+    {{{"a", " ORG $1000\n NOP\n"}, {"b", " ORG $1000\n NOP\n"}},
+     {},
+     "v6809link: section CODE of b.obj has origin $1000, but joined after the part of a.obj it would start "
+     "at "
+     "$1001\n"},
+    {{{"a", " PAGE0\n RMB 300\n"}},
+     {},
+     "v6809link: section PAGE0 of a.obj ($0000-$012B) does not fit in direct page $00\n"},
+    // A backward reference below $0100 is assembled direct, so CODE is a direct-page section.
+    {{{"a", "GO NOP\n JMP GO\n RMB 300\n"}},
+     {"--base", "$1000"},
+     "v6809link: section CODE of a.obj ($0000-$012E) does not fit in direct page $00, where the direct-page "
+     "fix-up on line 2 of a.obj puts it\n"},
+    {{{"a", " NOP\n"}},
+     {"--section", "CDOE=$1000"},
+     "v6809link: option --section: no input has a section named CDOE\n"},
+    {{{"a", " NOP\n"}}, {"-o", "a.obj"}, "v6809link: the output file a.obj is also an input\n"},
+    {{{"a", " NOP\n"}}, {"--map", "out.s19"}, "v6809link: the map file out.s19 is also the output file\n"},
+};
+
+TEST(LinkErrors, EachErrorNamesWhatIsWrongAndLeavesNoOutput) {
+    for (const ErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.message);
+        Workspace w;
+        w.assemble(c.modules);
+        std::vector<std::string> args = {"-o", "out.s19"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        for (const Module& m : c.modules) args.push_back(m.name);
+        EXPECT_EQ(w.link(args), 1);
+        EXPECT_EQ(w.p.errorOutput, c.message);
+        EXPECT_FALSE(w.p.exists("out.s19"));
+    }
+}
+
+// Object files that the linker must refuse: damaged ones, foreign ones, missing ones.
+TEST(LinkErrors, UnusableObjectFilesAreNamedWithTheirFault) {
+    struct Case {
+        std::function<void(Bytes&)> damage;
+        std::string message;
+    };
+    const Case cases[] = {
+        // JMP V: code 7E 00 00 at 00022D, its fix-up at 000232 with the field offset at 000235.
+        {[](Bytes& b) { b[0x235] = 2; }, "v6809link: a.obj: offset 000232: the 2-byte field of the fix-up at "
+                                         "byte 2 lies outside its 3-byte code "
+                                         "record\n"},
+        {[](Bytes& b) {
+             b[0x220] = 0x01, b[0x221] = 0x00;
+         }, // the location record becomes an empty code record
+         "v6809link: a.obj: offset 000222: unknown record type 00\n"},
+        {[](Bytes& b) { b.pop_back(); },
+         "v6809link: a.obj: offset 00023A: the file ends without its end byte 7F\n"},
+        {[](Bytes& b) { b[1] = 0x0E; }, "v6809link: a.obj: processor code 0E is not the 6809's 0F\n"},
+        {[](Bytes& b) { b.assign(100, 'x'); },
+         "v6809link: a.obj: offset 000000: signature 78 is not 5A, this is not an object file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Workspace w;
+        w.assemble({{"a", " EXTERN V\n JMP V\n"}, kValues});
+        c.damage(w.p.files["a.obj"]);
+        EXPECT_EQ(w.link({"-o", "out.s19", "a", "values"}), 1);
+        EXPECT_EQ(w.p.errorOutput, c.message);
+        EXPECT_FALSE(w.p.exists("out.s19"));
+    }
+    Workspace w;
+    EXPECT_EQ(w.link({"missing"}), 1);
+    EXPECT_EQ(w.p.errorOutput, "v6809link: missing.obj: cannot be opened\n");
+}
+
+TEST(LinkErrors, AfterFiftyMessagesTheRestAreCounted) {
+    std::string source;
+    std::string expected;
+    for (int i = 1; i <= 52; ++i) {
+        source += " EXTERN E" + std::to_string(i) + "\n";
+        if (i <= 50)
+            expected += "v6809link: a.obj: external E" + std::to_string(i) + " is not public in any input\n";
+    }
+    Workspace w;
+    w.assemble(Module{"a", source});
+    EXPECT_EQ(w.link({"a"}), 1);
+    EXPECT_EQ(w.p.errorOutput, expected + "v6809link: 2 more errors\n");
+}
+
+TEST(LinkOutput, AShortWriteRemovesTheOutputFile) {
+    Workspace w;
+    w.assemble(Module{"a", " NOP\n"});
+    w.p.writeBudget["out.s19"] = 10;
+    EXPECT_EQ(w.link({"-o", "out.s19", "--map", "out.map", "a"}), 1);
+    EXPECT_EQ(w.p.errorOutput, "v6809link: out.s19: the write came up short (disk full?)\n");
+    EXPECT_FALSE(w.p.exists("out.s19"));
+    EXPECT_FALSE(w.p.exists("out.map"));
+}
+
+// Record size and fill character come from the first input's header.
+TEST(LinkOutput, FirstInputGivesRecordSizeAndFill) {
+    Workspace w;
+    w.assemble(std::vector<Module>{{"a", " NOP\n NOP\n NOP\n RMB 1\n NOP\n"}, {"b", " NOP\n"}});
+    Bytes& a = w.p.files["a.obj"];
+    a[17] = 2;    // recordSize
+    a[18] = 0x00; // fillChar
+    Bytes& b = w.p.files["b.obj"];
+    b[17] = 8;
+    b[18] = 0xAA;
+    ASSERT_EQ(w.link({"--base", "$1000", "--format", "raw", "-o", "out.rom", "a", "b"}), 0)
+        << w.p.errorOutput;
+    EXPECT_EQ(w.file("out.rom"), (Bytes{0x12, 0x12, 0x12, 0x00, 0x12, 0x12}));
+    ASSERT_EQ(w.link({"--base", "$1000", "a", "b"}), 0) << w.p.errorOutput; // srec into a.s19
+    EXPECT_EQ(lines(w.text("a.s19")),
+              (std::vector<std::string>{"S0040000619A", "S10510001212C6", "S104100212D7", "S10510041212C2",
+                                        "S5030003F9", "S9030000FC"}));
+    // Without a start address, LOADM's EXEC address is the lowest loaded byte.
+    ASSERT_EQ(w.link({"--base", "$1000", "--format", "decb", "-o", "out.bin", "a", "b"}), 0);
+    EXPECT_EQ(w.file("out.bin"), (Bytes{0x00, 0x00, 0x03, 0x10, 0x00, 0x12, 0x12, 0x12, 0x00, 0x00,
+                                        0x02, 0x10, 0x04, 0x12, 0x12, 0xFF, 0x00, 0x00, 0x10, 0x00}));
+}
+
+TEST(LinkCommandLine, HelpVersionAndBadOptions) {
+    Workspace w;
+    EXPECT_EQ(w.link({"--help"}), 0);
+    EXPECT_EQ(w.p.output.compare(0, 41, "Usage: v6809link [options] FILE.obj...\n  "), 0) << w.p.output;
+    w.p.output.clear();
+    EXPECT_EQ(w.link({"--version"}), 0);
+    EXPECT_EQ(w.p.output, "v6809link 4.00f\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--output-file", "x"}, "unknown option --output-file (see v6809link --help)"},
+        {{"-x", "a"}, "unknown option -x (see v6809link --help)"},
+        {{}, "no object files given (see v6809link --help)"},
+        {{"a", "--map"}, "option --map needs a value"},
+        {{"--base", "$10000", "a"}, "option --base: $10000 is not an address from 0 to $FFFF"},
+        {{"--base=12G", "a"}, "option --base: 12G is not an address from 0 to $FFFF"},
+        {{"--dp", "$100", "a"}, "option --dp: $100 is not a page from 0 to $FF"},
+        {{"--format", "elf", "a"}, "unknown format elf (raw, srec, ihex or decb)"},
+        {{"--section", "CODE", "a"}, "option --section CODE: write it as NAME=ADDR"},
+        {{"--section", "A=1", "--section=A=2", "a"}, "option --section: section A is placed twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(w.link(c.args), 1);
+        EXPECT_EQ(w.p.errorOutput, "v6809link: " + c.message + "\n");
+    }
+}
+
+TEST(LinkCommandLine, AddressesAsTheAssemblerWritesThemOrInC) {
+    const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+        {"$3000", 0x3000},
+        {"3000H", 0x3000},
+        {"3000h", 0x3000},
+        {"0x3000", 0x3000},
+        {"0XFFFF", 0xFFFF},
+        {"12288", 12288},
+        {"0", 0},
+        {"", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"H", std::nullopt},
+        {"12A", std::nullopt},
+        {"$12G", std::nullopt},
+        {"-1", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(link::parseNumber(text), value) << text;
+
+    link::LinkOptions o;
+    std::string error;
+    ASSERT_TRUE(link::parseLinkArguments({"-oout.hex", "--format=IHEX", "--base=E000H", "--dp", "0x20",
+                                          "--section", "DATA=$3000", "main", "lib.o", "--", "-odd"},
+                                         o, error))
+        << error;
+    EXPECT_EQ(o.output, "out.hex");
+    EXPECT_EQ(o.format, link::OutputFormat::Ihex);
+    EXPECT_EQ(o.base, 0xE000);
+    EXPECT_EQ(o.directPage, 0x20);
+    ASSERT_EQ(o.sections.size(), 1u);
+    EXPECT_EQ(o.sections[0].name, "DATA");
+    EXPECT_EQ(o.sections[0].address, 0x3000);
+    EXPECT_EQ(o.inputs, (std::vector<std::string>{"main.obj", "lib.o", "-odd.obj"}));
+    EXPECT_EQ(link::defaultOutputName("dir.v2/prog.obj", link::OutputFormat::Raw), "dir.v2/prog.rom");
+    EXPECT_EQ(link::defaultOutputName("dir.v2/prog", link::OutputFormat::Decb), "dir.v2/prog.bin");
+}
+
+} // namespace
