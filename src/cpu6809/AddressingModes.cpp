@@ -80,9 +80,20 @@ OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
 }
 
 // A forced 8-bit offset that its value does not fit is reported; its size stays.
-void checkForcedEight(Assembler& as) {
+// An 8-bit PC-relative offset has no fix-up record, so it cannot reach an
+// external or another section.
+void checkForcedEight(Assembler& as, bool pc) {
     const OperandToken& t = item(as);
-    if (as.cpu.forcedOffsetBits != 8 || t.external) return;
+    if (as.cpu.forcedOffsetBits != 8) return;
+    if (pc && t.external) {
+        reportError(as, ErrorCode::IllegalExternalReference);
+        return;
+    }
+    if (pc && t.relocatable && t.sectionNumber != as.line.currentSection) {
+        reportError(as, ErrorCode::BranchOutsideSection);
+        return;
+    }
+    if (t.external) return;
     int32_t low32 = static_cast<int32_t>(operandValue(as).low32());
     if (!fitsSigned(low32, -128, 127)) reportError(as, ErrorCode::NumberTooLarge);
 }
@@ -104,10 +115,10 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
             post = static_cast<uint8_t>(0x8C | indirectBit);
             // The offset was computed for the 16-bit form, one byte longer.
             if (as.cpu.pcDisplacement) addToValue(v, 1, 10);
-            checkForcedEight(as);
+            checkForcedEight(as, true);
             return;
         }
-        checkForcedEight(as);
+        checkForcedEight(as, false);
         bool forced = as.cpu.forcedOffsetBits == 8;
         if (indirect && !forced && !t.external && !t.relocatable && v.byte(0) == 0) {
             post = static_cast<uint8_t>(0x94 | registerCode);

@@ -183,6 +183,12 @@ TEST(Cpu6809, ForcedOffsetSizes) {
         {"", " LDA [<FWD,PCR]\nFWD NOP", {0xA6, 0x9C, 0x00}, ""},
         {"", " LDA <200,X", {0xA6, 0x88, 0xC8}, "# TOO LARGE"},
         {"", " LEAX <FAR,PCR\n RMB 200\nFAR NOP", {0x30, 0x8C, 0xC8}, "# TOO LARGE"},
+        // An 8-bit PC-relative offset has no fix-up: no external, no other section.
+        {" EXTERN E", " LEAX <E,PCR", {0x30, 0x8C, 0x00}, "ILLEGAL EXTERNAL REFERENCE"},
+        {" DATA\nD FCB 0\n CODE",
+         " LEAX <D,PCR",
+         {0x30, 0x8C, 0xFD},
+         "BRANCHES MUST BE WITHIN CURRENT SECTION"},
         // Without a register < and > keep choosing direct and extended.
         {"", " LDA <$10", {0x96, 0x10}, ""},
         {"", " LDA >$10", {0xB6, 0x00, 0x10}, ""},

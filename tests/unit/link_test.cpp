@@ -332,6 +332,41 @@ TEST(LinkFixUps, AbsoluteTargetsFollowTheMoveOfTheirCode) {
     }
 }
 
+TEST(LinkFixUps, AbsoluteTargetsAssembledWithTheOptionFollowAMovedSection) {
+    Workspace w;
+    test::addFile(w.p, "abs.asm", " ORG $3000\n BSR $3010\n LBSR $C07E\n LDA $3010,PCR\n");
+    ASSERT_EQ(runMain(w.p, {"-q", "--absolute-targets", "abs", "-N"}), 0) << w.p.output;
+    // Assembled at $3000: 8D 0E, 17 90 79, A6 8C 08. Moved by $20 the fields are
+    // $3010-$3022, $C07E-$3025 and $3010-$3028.
+    ASSERT_EQ(w.link({"--section", "CODE=$3020", "--format", "raw", "-o", "abs.rom", "abs"}), 0)
+        << w.p.errorOutput;
+    EXPECT_EQ(w.file("abs.rom"), (Bytes{0x8D, 0xEE, 0x17, 0x90, 0x59, 0xA6, 0x8C, 0xE8}));
+    // Left at its origin nothing changes.
+    ASSERT_EQ(w.link({"--format", "raw", "-o", "abs.rom", "abs"}), 0) << w.p.errorOutput;
+    EXPECT_EQ(w.file("abs.rom"), (Bytes{0x8D, 0x0E, 0x17, 0x90, 0x79, 0xA6, 0x8C, 0x08}));
+}
+
+TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
+    // The fields cut off by the 255-byte limit have no record, so linking touches
+    // nothing behind the line's bytes: line 3 keeps 254 "A"s and the low byte of
+    // L, line 4 127 words of 1, and the NOP behind them stays a NOP.
+    Workspace w;
+    w.assemble(Module{"e", " GLOBAL E\nE EQU $77\n"});
+    std::string source = " EXTERN E\nL NOP\n FCB \"" + std::string(254, 'A') + "\",<L,<E\n FDB ";
+    for (int i = 0; i < 127; ++i) source += "1,";
+    source += "L\n NOP\n";
+    test::addFile(w.p, "cut.asm", source);
+    EXPECT_EQ(runMain(w.p, {"-q", "cut", "-N"}), 1); // TOO MANY BYTES ON LINE, twice
+    ASSERT_EQ(w.link({"--base", "$1234", "--format", "raw", "-o", "cut.rom", "cut", "e"}), 0)
+        << w.p.errorOutput;
+    Bytes expected = {0x12};
+    expected.insert(expected.end(), 254, 'A');
+    expected.push_back(0x34); // <L: L is placed at $1234
+    for (int i = 0; i < 127; ++i) expected.insert(expected.end(), {0x00, 0x01});
+    expected.push_back(0x12);
+    EXPECT_EQ(w.file("cut.rom"), expected);
+}
+
 struct ErrorCase {
     std::vector<Module> modules;
     std::vector<std::string> args; // before the inputs, which are the modules
