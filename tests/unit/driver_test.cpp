@@ -265,13 +265,28 @@ TEST(Prompts, SecondDestinationAndReasking) {
     EXPECT_TRUE(r.platform.exists("out.obj"));
 }
 
-TEST(Prompts, EndOfInputStopsTheRun) {
-    MemoryPlatform p = withSource("prog.asm");
-    p.input = "t\n";
-    Result r = runWith(std::move(p), {});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out().find("End of Standard Input"), std::string::npos);
-    EXPECT_FALSE(r.platform.exists("prog.obj"));
+TEST(Prompts, EndOfInputAtEveryPromptStopsTheRun) {
+    struct Case {
+        const char* input;
+        const char* lastPrompt;
+    };
+    const Case cases[] = {
+        {"", "Listing Destination  (N, T, D, E, L, P, <CR> = N) : "},
+        {"e\n", "Error Only Listing Destination  (T, D, P, <CR> = T) : "},
+        {"l\n", "LIST ON/OFF Listing Destination  (T, D, P, <CR> = T) : "},
+        {"d\n", "Generate Cross Reference ? (Y/N  <CR> = No) : "},
+        {"t\n", "Input  Filename : "},
+        {"t\nprog\n", "Output Filename : "},
+    };
+    for (const Case& c : cases) {
+        MemoryPlatform p = withSource("prog.asm");
+        p.input = c.input;
+        Result r = runWith(std::move(p), {});
+        EXPECT_EQ(r.status, 1) << c.lastPrompt;
+        std::string ending = std::string(c.lastPrompt) + "\nEnd of Standard Input : Assembly Not Started\n";
+        EXPECT_EQ(r.out().substr(r.out().size() - std::min(r.out().size(), ending.size())), ending);
+        EXPECT_FALSE(r.platform.exists("prog.obj")) << c.lastPrompt;
+    }
 }
 
 TEST(Driver, ErrorsAreCountedInPassTwoOnly) {
