@@ -33,8 +33,11 @@ test-sanitize:
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
-# The fuzz targets, run for FUZZ_SECONDS each on seeds made from the fixtures.
+# The fuzz targets, run for FUZZ_SECONDS each on the seeds of fuzz/seeds and
+# seeds made from the fixtures; FUZZ_FORK=N runs N processes of each at once.
 FUZZ_SECONDS ?= 60
+FUZZ_FORK    ?= 0
+FUZZ_FLAGS    = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 $(if $(filter-out 0,$(FUZZ_FORK)),-fork=$(FUZZ_FORK))
 fuzz:
 	@if ! command -v clang++ >/dev/null 2>&1; then echo "fuzz: clang++ not found, fuzzing skipped"; exit 0; fi; \
 	set -e; \
@@ -45,9 +48,11 @@ fuzz:
 	for f in build-fuzz/corpus-asm/*.asm; do \
 		./build-fuzz/v6809 -q "$$f" build-fuzz/corpus-obj/$$(basename "$$f" .asm).obj >/dev/null || true; \
 	done; \
-	./build-fuzz/assembler_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 build-fuzz/corpus-asm; \
-	./build-fuzz/object_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj; \
-	./build-fuzz/linker_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj
+	cp fuzz/seeds/asm/* build-fuzz/corpus-asm/ 2>/dev/null || true; \
+	cp fuzz/seeds/obj/* build-fuzz/corpus-obj/ 2>/dev/null || true; \
+	./build-fuzz/assembler_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-asm; \
+	./build-fuzz/object_reader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
+	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj
 
 # The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build
