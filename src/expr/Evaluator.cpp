@@ -5,7 +5,6 @@
 #include "source/CharClass.h"
 
 #include <array>
-#include <string>
 #include <string_view>
 
 namespace v6809 {
@@ -79,6 +78,29 @@ size_t findOperator(std::string_view text) {
     return kEndOfTable;
 }
 
+// The first entry whose text is the one character c, for every c: a single
+// operator character is found with one table read.
+constexpr std::array<uint8_t, 256> kSingleOperator = [] {
+    std::array<uint8_t, 256> index{};
+    index.fill(kEndOfTable);
+    for (size_t i = kEndOfTable; i-- > 0;)
+        if (kOperators[i].text.size() == 1)
+            index[static_cast<uint8_t>(kOperators[i].text[0])] = static_cast<uint8_t>(i);
+    return index;
+}();
+constexpr size_t kPowerIndex = 5;
+static_assert(kOperators[kPowerIndex].text == "**", "** is the only two-character operator without dots");
+static_assert(kSingleOperator['>'] == 16 && kSingleOperator['<'] == 18 && kSingleOperator['+'] == 1 &&
+                  kSingleOperator['-'] == 2,
+              "the infix forms come before the prefix forms of the same character");
+
+// The characters that end a plain term whatever follows them.
+constexpr std::array<bool, 256> kEndsTerm = [] {
+    std::array<bool, 256> ends{};
+    for (char c : {'\n', ',', ' ', '\t', ';', ']', '\0'}) ends[static_cast<uint8_t>(c)] = true;
+    return ends;
+}();
+
 struct OperatorPair {
     uint8_t stacked;
     uint8_t index;
@@ -93,7 +115,8 @@ struct Evaluation {
     bool operandExpected = true;
     bool stringTerm = false; // the last term was a quoted string
     int terms = 0;
-    Value80 lastTerm; // what the last term gave, even when it failed
+    Value80 lastTerm;                                  // what the last term gave, even when it failed
+    std::array<char, LineState::kLineSize + 1> quoted; // the last quoted term
 
     explicit Evaluation(Assembler& a) : as(a), line(a.line) { ops[opCount++] = {kSentinel, kSentinel}; }
 
@@ -121,9 +144,9 @@ struct Evaluation {
             if (line.at(p + k + 1) != '.') continue;
             for (int i = 1; i <= k; ++i)
                 if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
-            std::string text;
-            for (int i = 0; i <= k + 1; ++i) text.push_back(toUpperChar(line.at(p + i)));
-            size_t index = findOperator(text);
+            char text[6];
+            for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
+            size_t index = findOperator(std::string_view(text, static_cast<size_t>(k + 2)));
             if (index != kEndOfTable) length = k + 2;
             return index;
         }
@@ -131,41 +154,48 @@ struct Evaluation {
     }
 
     // A single operator character is part of a constant when it stands between two
-    // equal quotes, or behind an odd number of quotes in the operand field.
+    // equal quotes, or behind an odd number of quotes in the operand field. The
+    // count carries on from the last position asked about, so that a line costs
+    // one walk however many operator characters it holds.
     bool insideQuotes(int p) const {
         char before = line.at(p - 1), after = line.at(p + 1);
         if (before == after && (before == '\'' || before == '"')) return true;
-        int count = 0;
-        for (int i = std::min(line.operandStart, p); i < p;) {
-            if (line.at(i) != '\'' && line.at(i) != '"') {
-                ++i;
-                continue;
+        if (p <= line.operandStart) return false;
+        QuoteCount& q = as.expr.quotes;
+        if (q.from != line.operandStart || q.position > p)
+            q = QuoteCount{line.operandStart, line.operandStart};
+        for (; q.position < p; ++q.position) {
+            char c = line.at(q.position);
+            if (c == '\'' || c == '"') {
+                ++q.run;
+            } else if (q.run != 0) {
+                q.closed += q.run == 3 ? 2 : q.run; // a run of exactly three quotes counts as two
+                q.run = 0;
             }
-            int run = 0;
-            while (i < p && (line.at(i) == '\'' || line.at(i) == '"')) ++i, ++run;
-            count += run == 3 ? 2 : run;
         }
+        int count = q.closed + (q.run == 3 ? 2 : q.run);
         return count % 2 == 1;
     }
 
     // The operator character(s) at p, or the end of the table.
     size_t operatorAt(int p, int& length) const {
         char c = line.at(p);
-        length = c == '*' && line.at(p + 1) == '*' ? 2 : 1;
-        if (c == '.') return kEndOfTable;
-        const char text[2] = {c, '*'};
-        size_t index = findOperator(std::string_view(text, static_cast<size_t>(length)));
+        bool power = c == '*' && line.at(p + 1) == '*';
+        length = power ? 2 : 1;
+        size_t index = power ? kPowerIndex : kSingleOperator[static_cast<uint8_t>(c)];
         if (index == kEndOfTable || insideQuotes(p)) return kEndOfTable;
         return index;
     }
 
-    bool collectQuoted(std::string& token) {
+    // The quoted string at the scan position into `quoted`, a doubled quote kept once.
+    bool collectQuoted(size_t& length) {
         char quote = line.cur();
-        token.push_back(quote);
+        length = 0;
+        quoted[length++] = quote;
         ++line.scanPtr;
         for (;;) {
             char c = line.cur();
-            if (c == '\n') {
+            if (c == '\n' || line.scanPtr >= LineState::kLineSize) {
                 if (quote != '"') return true; // an apostrophe string may end with the line
                 // The constant itself is reported first.
                 reportError(as, ErrorCode::IllegalAsciiDesignator);
@@ -174,38 +204,44 @@ struct Evaluation {
             ++line.scanPtr;
             if (c == quote) {
                 if (line.cur() == quote) {
-                    token.push_back(quote);
+                    quoted[length++] = quote;
                     ++line.scanPtr;
                     continue;
                 }
-                token.push_back(quote);
+                quoted[length++] = quote;
                 return true;
             }
-            token.push_back(c);
+            quoted[length++] = c;
         }
     }
 
     bool endsPlainToken(int p) const {
         char c = line.at(p);
-        if (c == '\n' || c == ',' || isBlank(c) || c == ';' || c == ']' || c == '\0') return true;
+        if (kEndsTerm[static_cast<uint8_t>(c)]) return true;
         int length;
-        if (c == '.' && dottedAt(p, length) != kEndOfTable) return true;
+        if (c == '.') return dottedAt(p, length) != kEndOfTable;
         return operatorAt(p, length) != kEndOfTable;
     }
 
     bool term(bool location) {
-        std::string token;
+        std::string_view token;
         stringTerm = false;
         char c = line.cur();
         if (location) {
             token = "*";
             ++line.scanPtr;
         } else if (c == '\'' || c == '"') {
-            if (!collectQuoted(token)) return false;
+            size_t length;
+            if (!collectQuoted(length)) return false;
+            token = std::string_view(quoted.data(), length);
             stringTerm = true;
         } else {
-            do token.push_back(line.at(line.scanPtr++));
+            // A plain term is read where it stands in the line.
+            int start = line.scanPtr;
+            do ++line.scanPtr;
             while (!endsPlainToken(line.scanPtr));
+            int end = std::min(line.scanPtr, LineState::kLineSize);
+            token = std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
         }
         Value80 value;
         bool ok = scanTerm(as, token, value);

@@ -30,6 +30,15 @@ struct ExprResult {
     bool failed = false;
 };
 
+// Quote characters counted from the start of the operand field up to `position`:
+// `closed` for the runs behind it, `run` for the one that reaches it.
+struct QuoteCount {
+    int from = -1;
+    int position = 0;
+    int closed = 0;
+    int run = 0;
+};
+
 struct ExprState {
     static constexpr int kSlots = 7;
 
@@ -54,6 +63,8 @@ struct ExprState {
     std::string stringChars;
     bool plainString = false;
 
+    QuoteCount quotes; // carried through the line, so that no operator rescans it
+
     // Per evaluation.
     int termCounter = 1;
     int firstSegmentMark = 1;
@@ -69,6 +80,7 @@ struct ExprState {
         }
         operandIndex = 1;
         eitherSign = false;
+        quotes = QuoteCount{};
     }
     void startPass() {
         spaces = false;
