@@ -2,14 +2,42 @@
 
 #include "core/Assembler.h"
 
+#include <cstring>
+
 namespace v6809 {
 
 namespace {
+
+// A line that lies whole in the block, short enough for the buffer and made of
+// 7-bit characters other than the end mark, is copied in one piece; every other
+// line goes through takeLine character by character.
+bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
+    const uint8_t* from = f.block.data() + f.next;
+    const void* end = std::memchr(from, '\n', f.block.size() - f.next);
+    if (end == nullptr) return false;
+    size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - from);
+    if (n > LineState::kLineSize - 1) return false;
+    char* to = as.line.lineBuffer.data();
+    unsigned special = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t c = from[i];
+        special |= static_cast<unsigned>(c >= 0x80) | static_cast<unsigned>(c == 0x1A);
+        to[i] = static_cast<char>(c);
+    }
+    if (special != 0) return false;
+    d = static_cast<int>(n);
+    // Both LF and CR LF end a line; only a CR right before the LF is dropped.
+    if (d > 0 && to[d - 1] == '\r' && !as.source.lineCut) --d;
+    to[d] = '\n';
+    f.next += n + 1;
+    return true;
+}
 
 // Copies characters of f into the line buffer up to a line end. Returns false
 // when the file has no more data; the characters taken so far stay in the buffer.
 bool takeLine(Assembler& as, SourceFile& f, int& d) {
     LineState& line = as.line;
+    if (d == 0 && takePlainLine(as, f, d)) return true;
     // A CR that no longer fits the buffer is kept aside: before the LF it is the
     // line end, anything else after it means the line was too long.
     bool crAside = false;
