@@ -3,21 +3,63 @@
 #include "core/Assembler.h"
 #include "source/CharClass.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
 
 namespace {
 
+// A hash of the whole 32-byte name, spread over every bit of the index.
+size_t nameHash(const SymbolName& name) {
+    uint64_t w[4];
+    std::memcpy(w, name.data(), sizeof w);
+    uint64_t h = w[0] * 0x9E3779B97F4A7C15u;
+    h ^= (w[1] + (h >> 31)) * 0xC2B2AE3D27D4EB4Fu;
+    h ^= (w[2] + (h >> 29)) * 0x165667B19E3779F9u;
+    h ^= (w[3] + (h >> 32)) * 0x9E3779B97F4A7C15u;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// The first record of `name` in creation order, or nullptr.
 SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
-    SymbolTable::HashBucket& b = table.buckets[hashName(name)];
-    for (int i = 0; i <= b.lastBuffer; ++i) {
-        size_t count = i == b.lastBuffer ? b.inNewest : SymbolTable::kRecordsPerBuffer;
-        SymbolTable::RecordBuffer& buffer = *b.buffers[static_cast<size_t>(i)];
-        for (size_t k = 0; k < count; ++k)
-            if (buffer[k].name == name) return &buffer[k];
+    if (table.index.empty()) return nullptr;
+    size_t mask = table.index.size() - 1;
+    for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
+        SymbolRecord* r = table.index[i];
+        if (r == nullptr || r->name == name) return r;
     }
-    return nullptr;
+}
+
+void placeInIndex(std::vector<SymbolRecord*>& index, SymbolRecord* record) {
+    size_t mask = index.size() - 1;
+    size_t i = nameHash(record->name) & mask;
+    while (index[i] != nullptr) i = (i + 1) & mask;
+    index[i] = record;
+}
+
+// A record joins the index unless an earlier record of its name is there.
+void addToIndex(SymbolTable& table, SymbolRecord* record) {
+    if (searchBucket(table, record->name) != nullptr) return;
+    if (2 * (table.indexed + 1) > table.index.size()) {
+        std::vector<SymbolRecord*> grown(table.index.empty() ? 1024 : 2 * table.index.size(), nullptr);
+        for (SymbolRecord* r : table.index)
+            if (r != nullptr) placeInIndex(grown, r);
+        table.index.swap(grown);
+    }
+    placeInIndex(table.index, record);
+    ++table.indexed;
+}
+
+// The object file numbers symbols in 16 bits: the symbol past the last serial
+// stops the assembly, with this message alone.
+bool serialInRange(Assembler& as, uint32_t serial) {
+    if (serial <= SymbolTable::kLastSerial) return true;
+    as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
+    ++as.run.errorCount;
+    as.run.fatalFlag = true;
+    as.run.fatalReported = true;
+    return false;
 }
 
 void appendXref(Assembler& as, uint16_t serial) {
@@ -116,18 +158,13 @@ SymbolRecord* createRecord(Assembler& as, const SymbolRecord& record) {
     SymbolTable& t = as.symbols;
     SymbolTable::HashBucket& b = t.buckets[hashName(record.name)];
     if (b.lastBuffer < 0 || b.inNewest == SymbolTable::kRecordsPerBuffer) {
-        if (b.lastBuffer + 1 >= SymbolTable::kBuffersPerBucket) {
-            as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
-            ++as.run.errorCount;
-            as.run.fatalFlag = true;
-            return nullptr;
-        }
         b.buffers.push_back(std::make_unique<SymbolTable::RecordBuffer>());
         ++b.lastBuffer;
         b.inNewest = 0;
     }
     SymbolRecord& slot = (*b.buffers[static_cast<size_t>(b.lastBuffer)])[b.inNewest++];
     slot = record;
+    addToIndex(t, &slot);
     return &slot;
 }
 
@@ -151,7 +188,8 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     record.flags = symflag::Relocatable;
     record.sectionAttr = line.currentSectionAttr;
     record.line = as.run.lineCount;
-    record.serial = t.nextSerial++;
+    uint32_t serial = t.nextSerial++;
+    record.serial = static_cast<uint16_t>(serial);
 
     auto finish = [&](SymbolRecord* r) {
         t.labelRecord = r;
@@ -189,17 +227,21 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
         }
         if (known) return finish(t.foundRecord);
     } else if (local) {
+        if (as.run.passNumber == 1 && !serialInRange(as, serial)) {
+            t.labelOnLine = false;
+            return;
+        }
         SymbolRecord* r = defineLocalLabel(as, record);
         finish(r);
         if (as.run.passNumber == 2) checkDefinition(as, name);
         return;
     }
     if (as.run.passNumber == 1) {
-        SymbolRecord* r = createRecord(as, record);
-        if (r == nullptr) {
+        if (!serialInRange(as, serial)) {
             t.labelOnLine = false;
             return;
         }
+        SymbolRecord* r = createRecord(as, record);
         if (!redefinable) closeLocalScope(as);
         return finish(r);
     }
@@ -225,6 +267,9 @@ void SymbolTable::startFirstPass() {
     *locationSymbol = SymbolRecord{};
     locationSymbol->name = makeName("$");
     locationSymbol->flags = symflag::Relocatable;
+    index.clear();
+    indexed = 0;
+    addToIndex(*this, locationSymbol);
     nextSerial = 1;
     publicCount = 0;
     labelRecord = lastLabelRecord = foundRecord = nullptr;
