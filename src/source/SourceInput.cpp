@@ -8,6 +8,26 @@ namespace v6809 {
 
 namespace {
 
+// Whether any of the n bytes has bit 7 set or is the end mark 0x1A, eight bytes
+// at a time: a byte of w ^ 0x1A..1A is zero exactly where w holds the mark.
+bool hasSpecialByte(const uint8_t* p, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u, kMarks = 0x1A * kOnes;
+    uint64_t special = 0;
+    auto add = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, p + at, 8);
+        uint64_t x = w ^ kMarks;
+        special |= w | ((x - kOnes) & ~x);
+    };
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) special |= p[i] == 0x1A ? kHighs : p[i];
+    } else {
+        for (size_t i = 0; i + 8 <= n; i += 8) add(i);
+        add(n - 8); // the last bytes, overlapping the words before
+    }
+    return (special & kHighs) != 0;
+}
+
 // A line that lies whole in the block, short enough for the buffer and made of
 // 7-bit characters other than the end mark, is copied in one piece; every other
 // line goes through takeLine character by character.
@@ -17,14 +37,9 @@ bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
     if (end == nullptr) return false;
     size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - from);
     if (n > LineState::kLineSize - 1) return false;
+    if (hasSpecialByte(from, n)) return false;
     char* to = as.line.lineBuffer.data();
-    unsigned special = 0;
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t c = from[i];
-        special |= static_cast<unsigned>(c >= 0x80) | static_cast<unsigned>(c == 0x1A);
-        to[i] = static_cast<char>(c);
-    }
-    if (special != 0) return false;
+    std::memcpy(to, from, n);
     d = static_cast<int>(n);
     // Both LF and CR LF end a line; only a CR right before the LF is dropped.
     if (d > 0 && to[d - 1] == '\r' && !as.source.lineCut) --d;
@@ -35,9 +50,8 @@ bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
 
 // Copies characters of f into the line buffer up to a line end. Returns false
 // when the file has no more data; the characters taken so far stay in the buffer.
-bool takeLine(Assembler& as, SourceFile& f, int& d) {
+bool takeCharacters(Assembler& as, SourceFile& f, int& d) {
     LineState& line = as.line;
-    if (d == 0 && takePlainLine(as, f, d)) return true;
     // A CR that no longer fits the buffer is kept aside: before the LF it is the
     // line end, anything else after it means the line was too long.
     bool crAside = false;
@@ -70,6 +84,10 @@ bool takeLine(Assembler& as, SourceFile& f, int& d) {
             as.source.lineCut = true;
         ++f.next;
     }
+}
+
+bool takeLine(Assembler& as, SourceFile& f, int& d) {
+    return (d == 0 && takePlainLine(as, f, d)) || takeCharacters(as, f, d);
 }
 
 void closeInclude(Assembler& as) {
