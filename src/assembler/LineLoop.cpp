@@ -38,23 +38,26 @@ void accountPreviousLine(Assembler& as) {
 
 bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
 
-// Stores a character of a label or operation word while the word still fits.
-void storeWordChar(LineState& line, int& stored, char c) {
-    if (stored < LineState::kNameLimit) line.symbolWork[static_cast<size_t>(stored++)] = c;
+// The first characters of the word at `from` go to the name work area, as many
+// as a label or operation word keeps.
+void storeWord(LineState& line, int from, int length) {
+    for (int i = 0; i < length && i < LineState::kNameLimit; ++i)
+        line.symbolWork[static_cast<size_t>(i)] = line.at(from + i);
 }
 
 // The label field; returns where the line goes on.
 Next labelField(Assembler& as) {
     LineState& line = as.line;
     char c = line.at(0);
-    int stored = 0;
     line.symbolWork.fill(0);
     if (isBlank(c)) {
         skipBlanks(line);
-        for (;;) {
-            char ch = line.cur();
+        int start = line.scanPtr;
+        for (int p = start;;) {
+            char ch = line.at(p);
             if (ch == ':') {
-                ++line.scanPtr;
+                storeWord(line, start, p - start);
+                line.scanPtr = p + 1;
                 defineLabel(as);
                 return Next::Operation;
             }
@@ -63,11 +66,12 @@ Next labelField(Assembler& as) {
                 line.scanPtr = line.lineStart;
                 return Next::Operation;
             }
-            storeWordChar(line, stored, ch);
-            ++line.scanPtr;
-            if (stored == LineState::kNameLimit) {
-                while (!stopsWord(line.cur())) ++line.scanPtr;
-                if (line.at(line.scanPtr - 1) == ':') {
+            ++p;
+            if (p - start == LineState::kNameLimit) {
+                while (!stopsWord(line.at(p))) ++p;
+                if (line.at(p - 1) == ':') {
+                    storeWord(line, start, LineState::kNameLimit);
+                    line.scanPtr = p;
                     defineLabel(as);
                 } else {
                     line.scanPtr = line.lineStart;
@@ -86,21 +90,28 @@ Next labelField(Assembler& as) {
         return Next::Listing;
     default: break;
     }
+    int start = line.scanPtr;
+    int p = start, wordEnd;
     for (;;) {
-        char ch = line.cur();
-        if (isBlank(ch) || ch == '\n') break;
-        if (ch == ':') {
-            ++line.scanPtr;
+        char ch = line.at(p);
+        if (isBlank(ch) || ch == '\n') {
+            wordEnd = p;
             break;
         }
-        storeWordChar(line, stored, ch);
-        ++line.scanPtr;
-        if (stored == LineState::kNameLimit) {
-            while (line.cur() != ':' && !stopsWord(line.cur())) ++line.scanPtr;
-            if (line.cur() == ':') ++line.scanPtr;
+        if (ch == ':') {
+            wordEnd = p++;
+            break;
+        }
+        ++p;
+        if (p - start == LineState::kNameLimit) {
+            wordEnd = p;
+            while (line.at(p) != ':' && !stopsWord(line.at(p))) ++p;
+            if (line.at(p) == ':') ++p;
             break;
         }
     }
+    storeWord(line, start, wordEnd - start);
+    line.scanPtr = p;
     defineLabel(as);
     return Next::Operation;
 }
@@ -122,21 +133,27 @@ Next operationField(Assembler& as) {
         return Next::Listing;
     }
     line.symbolWork.fill(0);
-    int stored = 0;
+    int start = line.scanPtr;
+    int p = start, wordEnd;
     for (;;) {
-        char ch = line.cur();
-        if (ch == '\n') break;
-        if (isBlank(ch) || ch == ';') {
-            ++line.scanPtr;
+        char ch = line.at(p);
+        if (ch == '\n') {
+            wordEnd = p;
             break;
         }
-        storeWordChar(line, stored, ch);
-        ++line.scanPtr;
-        if (stored == LineState::kNameLimit) {
-            while (!stopsWord(line.cur())) ++line.scanPtr;
+        if (isBlank(ch) || ch == ';') {
+            wordEnd = p++;
+            break;
+        }
+        ++p;
+        if (p - start == LineState::kNameLimit) {
+            wordEnd = p;
+            while (!stopsWord(line.at(p))) ++p;
             break;
         }
     }
+    storeWord(line, start, wordEnd - start);
+    line.scanPtr = p;
     std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
     skipBlanks(line);
     line.operandStart = line.scanPtr;

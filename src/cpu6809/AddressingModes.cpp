@@ -106,13 +106,16 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
 }
 
-// The character at p, scanning ahead from it to the first of `stops`.
-char scanAhead(const LineState& line, std::string_view stops) {
+// The first character at or after the scan position that `stops` (or a NUL).
+template <typename Stop> char scanAhead(const LineState& line, Stop stops) {
     for (int p = line.scanPtr;; ++p) {
         char c = line.at(p);
-        if (stops.find(c) != std::string_view::npos || c == '\0') return c;
+        if (stops(c) || c == '\0') return c;
     }
 }
+
+bool endsIndirectOffset(char c) { return c == ']' || c == ',' || c == ' ' || c == '\n'; }
+bool endsOperandWord(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n'; }
 
 // The offset of n,R or [n,R] from `start`, then the comma and the register
 // again; false when the operand stops short (and is reported).
@@ -219,7 +222,7 @@ AddressingMode indirect(Assembler& as) {
         return AddressingMode::Indexed;
     }
     int start = line.scanPtr;
-    if (scanAhead(line, "], \n") != ',') {
+    if (scanAhead(line, endsIndirectOffset) != ',') {
         evalUnsigned16(as);
         post = 0x9F;
         closingBracket(as);
@@ -314,7 +317,7 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
-    if (scanAhead(line, ",; \t\n") == ',') return expressionIndexed(as);
+    if (scanAhead(line, endsOperandWord) == ',') return expressionIndexed(as);
     return directOrExtended(as);
 }
 

@@ -101,6 +101,102 @@ constexpr std::array<bool, 256> kEndsTerm = [] {
     return ends;
 }();
 
+// The characters that may end a plain term, depending on what surrounds them;
+// every other character simply belongs to it.
+constexpr std::array<bool, 256> kMayEndTerm = [] {
+    std::array<bool, 256> may = kEndsTerm;
+    may['.'] = true;
+    for (size_t c = 0; c < may.size(); ++c)
+        if (kSingleOperator[c] != kEndOfTable) may[c] = true;
+    return may;
+}();
+
+// A dotted operator such as .AND. at position p: its table index, and its length.
+size_t dottedAt(const LineState& line, int p, int& length) {
+    for (int k = 2; k <= 4; ++k) {
+        if (line.at(p + k + 1) != '.') continue;
+        for (int i = 1; i <= k; ++i)
+            if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
+        char text[6];
+        for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
+        size_t index = findOperator(std::string_view(text, static_cast<size_t>(k + 2)));
+        if (index != kEndOfTable) length = k + 2;
+        return index;
+    }
+    return kEndOfTable;
+}
+
+// A single operator character is part of a constant when it stands between two
+// equal quotes, or behind an odd number of quotes in the operand field. The
+// count carries on from the last position asked about, so that a line costs
+// one walk however many operator characters it holds.
+bool insideQuotes(Assembler& as, int p) {
+    const LineState& line = as.line;
+    char before = line.at(p - 1), after = line.at(p + 1);
+    if (before == after && (before == '\'' || before == '"')) return true;
+    if (p <= line.operandStart) return false;
+    QuoteCount& q = as.expr.quotes;
+    if (q.from != line.operandStart || q.position > p) q = QuoteCount{line.operandStart, line.operandStart};
+    for (; q.position < p; ++q.position) {
+        char c = line.at(q.position);
+        if (c == '\'' || c == '"') {
+            ++q.run;
+        } else if (q.run != 0) {
+            q.closed += q.run == 3 ? 2 : q.run; // a run of exactly three quotes counts as two
+            q.run = 0;
+        }
+    }
+    int count = q.closed + (q.run == 3 ? 2 : q.run);
+    return count % 2 == 1;
+}
+
+// The operator character(s) at p, or the end of the table.
+size_t operatorAt(Assembler& as, int p, int& length) {
+    const LineState& line = as.line;
+    char c = line.at(p);
+    bool power = c == '*' && line.at(p + 1) == '*';
+    length = power ? 2 : 1;
+    size_t index = power ? kPowerIndex : kSingleOperator[static_cast<uint8_t>(c)];
+    if (index == kEndOfTable || insideQuotes(as, p)) return kEndOfTable;
+    return index;
+}
+
+bool endsPlainToken(Assembler& as, int p) {
+    const LineState& line = as.line;
+    char c = line.at(p);
+    if (kEndsTerm[static_cast<uint8_t>(c)]) return true;
+    int length;
+    if (c == '.') return dottedAt(line, p, length) != kEndOfTable;
+    return operatorAt(as, p, length) != kEndOfTable;
+}
+
+// Where the plain term that starts at `start` ends.
+int plainTermEnd(Assembler& as, int start) {
+    int p = start + 1;
+    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))] || !endsPlainToken(as, p)) ++p;
+    return p;
+}
+
+// Where the expression at the scan position ends when it is a single plain term
+// that the evaluation loop would end at once, nothing but a separator after it;
+// otherwise -1.
+int loneTermEnd(Assembler& as) {
+    const LineState& line = as.line;
+    char c = line.cur();
+    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return -1;
+    int end = plainTermEnd(as, line.scanPtr);
+    switch (line.at(end)) {
+    case '\n':
+    case ',':
+    case '\t':
+    case ';':
+    case '\0':
+    case ']': return end;
+    case ' ': return insideQuotes(as, end) ? -1 : end;
+    default: return -1;
+    }
+}
+
 struct OperatorPair {
     uint8_t stacked;
     uint8_t index;
@@ -138,55 +234,6 @@ struct Evaluation {
 
     bool popAndApply() { return apply(ops[static_cast<size_t>(--opCount)]); }
 
-    // A dotted operator such as .AND. at position p: its table index, and its length.
-    size_t dottedAt(int p, int& length) const {
-        for (int k = 2; k <= 4; ++k) {
-            if (line.at(p + k + 1) != '.') continue;
-            for (int i = 1; i <= k; ++i)
-                if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
-            char text[6];
-            for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
-            size_t index = findOperator(std::string_view(text, static_cast<size_t>(k + 2)));
-            if (index != kEndOfTable) length = k + 2;
-            return index;
-        }
-        return kEndOfTable;
-    }
-
-    // A single operator character is part of a constant when it stands between two
-    // equal quotes, or behind an odd number of quotes in the operand field. The
-    // count carries on from the last position asked about, so that a line costs
-    // one walk however many operator characters it holds.
-    bool insideQuotes(int p) const {
-        char before = line.at(p - 1), after = line.at(p + 1);
-        if (before == after && (before == '\'' || before == '"')) return true;
-        if (p <= line.operandStart) return false;
-        QuoteCount& q = as.expr.quotes;
-        if (q.from != line.operandStart || q.position > p)
-            q = QuoteCount{line.operandStart, line.operandStart};
-        for (; q.position < p; ++q.position) {
-            char c = line.at(q.position);
-            if (c == '\'' || c == '"') {
-                ++q.run;
-            } else if (q.run != 0) {
-                q.closed += q.run == 3 ? 2 : q.run; // a run of exactly three quotes counts as two
-                q.run = 0;
-            }
-        }
-        int count = q.closed + (q.run == 3 ? 2 : q.run);
-        return count % 2 == 1;
-    }
-
-    // The operator character(s) at p, or the end of the table.
-    size_t operatorAt(int p, int& length) const {
-        char c = line.at(p);
-        bool power = c == '*' && line.at(p + 1) == '*';
-        length = power ? 2 : 1;
-        size_t index = power ? kPowerIndex : kSingleOperator[static_cast<uint8_t>(c)];
-        if (index == kEndOfTable || insideQuotes(p)) return kEndOfTable;
-        return index;
-    }
-
     // The quoted string at the scan position into `quoted`, a doubled quote kept once.
     bool collectQuoted(size_t& length) {
         char quote = line.cur();
@@ -215,14 +262,6 @@ struct Evaluation {
         }
     }
 
-    bool endsPlainToken(int p) const {
-        char c = line.at(p);
-        if (kEndsTerm[static_cast<uint8_t>(c)]) return true;
-        int length;
-        if (c == '.') return dottedAt(p, length) != kEndOfTable;
-        return operatorAt(p, length) != kEndOfTable;
-    }
-
     bool term(bool location) {
         std::string_view token;
         stringTerm = false;
@@ -238,9 +277,9 @@ struct Evaluation {
         } else {
             // A plain term is read where it stands in the line.
             int start = line.scanPtr;
-            do ++line.scanPtr;
-            while (!endsPlainToken(line.scanPtr));
-            int end = std::min(line.scanPtr, LineState::kLineSize);
+            int p = plainTermEnd(as, start);
+            line.scanPtr = p;
+            int end = std::min(p, LineState::kLineSize);
             token = std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
         }
         Value80 value;
@@ -316,7 +355,7 @@ struct Evaluation {
             if (c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0') break;
             int length = 1;
             if (c == '.') {
-                size_t index = dottedAt(line.scanPtr, length);
+                size_t index = dottedAt(line, line.scanPtr, length);
                 bool ended = false;
                 if (index == kEndOfTable) {
                     if (!term(false)) return false;
@@ -326,7 +365,7 @@ struct Evaluation {
                 if (ended) break;
                 continue;
             }
-            size_t index = operatorAt(line.scanPtr, length);
+            size_t index = operatorAt(as, line.scanPtr, length);
             if (index != kEndOfTable) {
                 if (c == '*' && (operandExpected || values.count == 0)) {
                     if (!term(true)) return false;
@@ -337,7 +376,7 @@ struct Evaluation {
                 if (ended) break;
                 continue;
             }
-            if (c == ']' || (isBlank(c) && !insideQuotes(line.scanPtr))) break;
+            if (c == ']' || (isBlank(c) && !insideQuotes(as, line.scanPtr))) break;
             if (!term(false)) return false;
         }
         while (ops[static_cast<size_t>(opCount - 1)].index != kSentinel)
@@ -355,6 +394,24 @@ bool evaluate(Assembler& as) {
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
+    if (int termEnd = loneTermEnd(as); termEnd >= 0) {
+        // Most operands are one symbol or number: the evaluation the stacks would
+        // make, without them.
+        LineState& line = as.line;
+        int start = line.scanPtr;
+        line.scanPtr = termEnd;
+        int end = std::min(termEnd, LineState::kLineSize);
+        Value80 value;
+        bool ok = scanTerm(
+            as, std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start)), value);
+        e.result.failed = !ok;
+        e.result.value = value;
+        if (ok) {
+            ++e.termCounter;
+            e.result.negative = value.negative();
+        }
+        return ok;
+    }
     Evaluation ev(as);
     bool ok = ev.run();
     e.result.failed = !ok;

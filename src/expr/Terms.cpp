@@ -4,32 +4,38 @@
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
 
 namespace {
 
-struct NumberForm {
-    unsigned radix;
-    std::string_view terminators; // a terminator ends the digits and is consumed
-};
-
-NumberForm formOf(unsigned radix) {
+// A terminator ends the digits of a number and is consumed.
+bool isTerminator(unsigned radix, char c) {
+    if (c == ':') return true;
+    char u = toUpperChar(c);
     switch (radix) {
-    case 2: return {2, "Bb:"};
-    case 8: return {8, "OoQq:"};
-    case 16: return {16, "Hh:"};
-    default: return {10, "Dd:"};
+    case 2: return u == 'B';
+    case 8: return u == 'O' || u == 'Q';
+    case 16: return u == 'H';
+    default: return u == 'D';
     }
 }
 
-int digitValue(char c) {
-    if (isDigit(c)) return c - '0';
-    char u = toUpperChar(c);
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
+// The value of every digit character, -1 for the others.
+constexpr std::array<int8_t, 256> kDigitValue = [] {
+    std::array<int8_t, 256> value{};
+    value.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) value[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        value[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+        value[static_cast<size_t>(c + 32)] = static_cast<int8_t>(c - 'A' + 10);
+    }
+    return value;
+}();
 
 // The radix of a number without prefix: the RADIX setting, else the suffix letter.
 unsigned radixOf(Assembler& as, std::string_view token) {
@@ -47,25 +53,36 @@ unsigned radixOf(Assembler& as, std::string_view token) {
 // left behind the terminator is "UNDEFINED SYMBOL" unless `silent`.
 bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned radix, bool silent,
                  Value80& value) {
-    NumberForm form = formOf(radix);
+    if (radix != 2 && radix != 8 && radix != 16) radix = 10;
+    // The value grows in 64 bits while it is short, in the full width after.
+    uint64_t small = 0;
     Value80::Wide v = 0;
+    bool wide = false;
     size_t i = start;
     int digits = 0;
     bool good = true;
     for (; i < token.size(); ++i) {
         char c = token[i];
-        if (form.terminators.find(c) != std::string_view::npos) {
-            ++i;
+        int d = kDigitValue[static_cast<uint8_t>(c)];
+        if (d < 0 || static_cast<unsigned>(d) >= radix) {
+            // No terminator is a digit of its own radix.
+            if (isTerminator(radix, c)) {
+                ++i;
+            } else {
+                good = false;
+            }
             break;
         }
-        int d = digitValue(c);
-        if (d < 0 || static_cast<unsigned>(d) >= form.radix) {
-            good = false;
-            break;
-        }
-        v = (v * form.radix + static_cast<unsigned>(d)) & Value80::kMask;
         ++digits;
+        if (!wide && (small >> 56) == 0) {
+            small = small * radix + static_cast<unsigned>(d);
+            continue;
+        }
+        if (!wide) v = small;
+        wide = true;
+        v = (v * radix + static_cast<unsigned>(d)) & Value80::kMask;
     }
+    if (!wide) v = small;
     if (!good || digits == 0 || i != token.size()) {
         if (!silent && !as.expr.quietUndefined) reportError(as, ErrorCode::UndefinedSymbol);
         return false;
@@ -150,6 +167,16 @@ bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token, V
     return true;
 }
 
+// What isLocalName says of the name the token makes: its first 32 characters,
+// up to a NUL.
+bool isLocalToken(const LocalLabelList& list, std::string_view token) {
+    size_t n = std::min<size_t>(token.size(), 32);
+    if (n == 0) return false;
+    if (const void* nul = std::memchr(token.data(), '\0', n))
+        n = static_cast<size_t>(static_cast<const char*>(nul) - token.data());
+    return n >= 2 && (token[0] == list.localLabelChar || token[n - 1] == list.localLabelChar);
+}
+
 } // namespace
 
 bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
@@ -159,9 +186,9 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     if (token[0] == '\'' || token[0] == '"') return characterConstant(as, token, value);
     if ((token[0] == '%' || token[0] == '@' || token[0] == '$') && token.size() >= 2)
         return parseNumber(as, token, false, value);
-    SymbolName name = makeName(token);
-    bool local = isLocalName(as.localLabels, name);
+    bool local = isLocalToken(as.localLabels, token);
     if (!local && isDigit(token[0])) return parseNumber(as, token, false, value);
+    SymbolName name = makeName(token);
 
     if (token.size() > 1 && toUpperChar(token.back()) == 'H') {
         // A name like FFH may be a hexadecimal number; RADIX 2 or 8 make the trial loud.

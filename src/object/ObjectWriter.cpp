@@ -2,6 +2,8 @@
 
 #include "core/Assembler.h"
 
+#include <algorithm>
+
 namespace v6809 {
 
 namespace {
@@ -22,22 +24,37 @@ void writeAt(Assembler& as, uint32_t offset, const std::vector<uint8_t>& bytes) 
 
 } // namespace
 
+// The file is written in pieces of exactly kBlock bytes. Kept out of line, so
+// that the usual append stays a short copy.
+[[gnu::noinline]] void appendAcrossBlocks(Assembler& as, const uint8_t* data, size_t n) {
+    ObjectWriter& w = as.object;
+    while (n > 0) {
+        size_t take = std::min(n, ObjectWriter::kBlock - w.buffered);
+        std::copy_n(data, take, w.buffer.begin() + static_cast<std::ptrdiff_t>(w.buffered));
+        w.buffered += take;
+        data += take;
+        n -= take;
+        if (w.buffered == ObjectWriter::kBlock) flushObject(as);
+    }
+}
+
 void appendBytes(Assembler& as, const uint8_t* data, size_t n) {
     ObjectWriter& w = as.object;
-    for (size_t i = 0; i < n; ++i) {
-        w.buffer.push_back(data[i]);
-        if (w.buffer.size() >= ObjectWriter::kBlock) flushObject(as);
-    }
+    if (n >= ObjectWriter::kBlock - w.buffered) return appendAcrossBlocks(as, data, n);
+    // Records are a few bytes long, and there is room for them.
+    uint8_t* to = w.buffer.data() + w.buffered;
+    for (size_t i = 0; i < n; ++i) to[i] = data[i];
+    w.buffered += n;
 }
 
 void flushObject(Assembler& as) {
     ObjectWriter& w = as.object;
-    if (w.buffer.empty()) return;
+    if (w.buffered == 0) return;
     // A short write is a full disk: the run ends with the driver's message.
-    size_t written = as.platform.write(w.handle, w.buffer.data(), w.buffer.size());
-    if (written != w.buffer.size()) as.run.fatalFlag = true;
-    w.flushed += static_cast<uint32_t>(w.buffer.size());
-    w.buffer.clear();
+    size_t written = as.platform.write(w.handle, w.buffer.data(), w.buffered);
+    if (written != w.buffered) as.run.fatalFlag = true;
+    w.flushed += static_cast<uint32_t>(w.buffered);
+    w.buffered = 0;
 }
 
 void queueSectionRecord(Assembler& as, uint16_t section) {

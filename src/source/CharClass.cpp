@@ -5,7 +5,9 @@
 namespace v6809 {
 
 void skipBlanks(LineState& line) {
-    while (isBlank(line.cur())) ++line.scanPtr;
+    int p = line.scanPtr;
+    while (isBlank(line.at(p))) ++p;
+    line.scanPtr = p;
 }
 
 void toUpperLine(std::string& text) {

@@ -63,7 +63,11 @@ struct LineState {
 
     // The character at position i; a NUL outside the buffer, so that looking one
     // or two characters behind the scan never leaves it.
-    char at(int i) const { return i >= 0 && i < kLineSize ? lineBuffer[static_cast<size_t>(i)] : '\0'; }
+    char at(int i) const {
+        return static_cast<unsigned>(i) < static_cast<unsigned>(kLineSize)
+                   ? lineBuffer[static_cast<size_t>(i)]
+                   : '\0';
+    }
     char cur() const { return at(scanPtr); }
 
     // Appends a code byte; a line that would carry more than a code record can

@@ -97,7 +97,7 @@ SymbolRecord* findLocalLabel(LocalLabelList& list, const SymbolName& name) {
             continue;
         }
         if (isMarker(r, LocalLabelList::kSeparator)) return nullptr;
-        if (r.name == name) return &r;
+        if (sameName(r.name, name)) return &r;
         ++p.slot;
     }
     return nullptr;

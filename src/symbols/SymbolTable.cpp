@@ -27,7 +27,7 @@ SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
     size_t mask = table.index.size() - 1;
     for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
         SymbolRecord* r = table.index[i];
-        if (r == nullptr || r->name == name) return r;
+        if (r == nullptr || sameName(r->name, name)) return r;
     }
 }
 
@@ -101,11 +101,16 @@ bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definition
     return true;
 }
 
-// The word after the label, as the operation field will read it.
-bool operationIs(const LineState& line, std::string_view word) {
+// Where the operation field will read the word after the label: behind the
+// blanks and an optional ".".
+int operationWordAt(const LineState& line) {
     int p = line.scanPtr;
     while (isBlank(line.at(p))) ++p;
     if (line.at(p) == '.') ++p;
+    return p;
+}
+
+bool operationIs(const LineState& line, int p, std::string_view word) {
     for (char c : word)
         if (toUpperChar(line.at(p++)) != c) return false;
     char after = line.at(p);
@@ -175,7 +180,8 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     SymbolName name = makeName(text);
     bool redefinable = false;
 
-    if (!declaration && operationIs(line, "MACRO")) {
+    int operation = declaration ? 0 : operationWordAt(line);
+    if (!declaration && operationIs(line, operation, "MACRO")) {
         as.macros.macroName = name;
         return;
     }
@@ -197,10 +203,10 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     };
     if (text.size() == 1 && text[0] == '$') return finish(t.locationSymbol);
     if (!declaration) {
-        if (operationIs(line, "VAR") || operationIs(line, "DEFL") || operationIs(line, "SET") ||
-            operationIs(line, "SECTION"))
+        if (operationIs(line, operation, "VAR") || operationIs(line, operation, "DEFL") ||
+            operationIs(line, operation, "SET") || operationIs(line, operation, "SECTION"))
             redefinable = true;
-        if (operationIs(line, "ENDS")) {
+        if (operationIs(line, operation, "ENDS")) {
             t.labelOnLine = false;
             return;
         }
