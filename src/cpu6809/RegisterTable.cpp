@@ -39,9 +39,13 @@ constexpr auto kRegisters = std::to_array<RegisterEntry>({
 static_assert(lettersGrouped(kRegisters, 25, 1, 3), "one closed group per letter A to Y");
 constexpr auto kRegisterIndex = letterIndex<25>(kRegisters);
 
-bool isRegisterDelimiter(char c) {
-    return c == '\t' || c == '\n' || c == ' ' || c == ',' || c == '+' || c == '-' || c == ';' || c == ']';
-}
+constexpr std::array<bool, 256> kRegisterDelimiter = [] {
+    std::array<bool, 256> delimiter{};
+    for (char c : {'\t', '\n', ' ', ',', '+', '-', ';', ']'}) delimiter[static_cast<uint8_t>(c)] = true;
+    return delimiter;
+}();
+
+bool isRegisterDelimiter(char c) { return kRegisterDelimiter[static_cast<uint8_t>(c)]; }
 
 } // namespace
 

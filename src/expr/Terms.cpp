@@ -179,9 +179,38 @@ bool isLocalToken(const LocalLabelList& list, std::string_view token) {
 
 } // namespace
 
+// The commonest numbers, $ and hexadecimal digits or decimal digits alone, read
+// straight to their value: what parseNumber gives them, in one loop. False
+// leaves the token to the general rules.
+bool plainNumber(const Assembler& as, std::string_view token, Value80& value) {
+    size_t from;
+    unsigned radix;
+    if (token[0] == '$') {
+        from = 1;
+        radix = 16;
+        if (token.size() < 2 || token.size() > 17) return false;
+    } else {
+        // Digits only: no suffix, so RADIX 0 reads them as decimal, and they are
+        // not local unless the local-label character is a digit.
+        from = 0;
+        radix = 10;
+        if (token.size() > 18 || as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar))
+            return false;
+    }
+    uint64_t v = 0;
+    for (size_t i = from; i < token.size(); ++i) {
+        int d = kDigitValue[static_cast<uint8_t>(token[i])];
+        if (d < 0 || static_cast<unsigned>(d) >= radix) return false;
+        v = v * radix + static_cast<unsigned>(d);
+    }
+    value = Value80::fromWide(v);
+    return true;
+}
+
 bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     value = Value80();
     if (token.empty()) return false;
+    if ((token[0] == '$' || isDigit(token[0])) && plainNumber(as, token, value)) return true;
     if (token == "*") token = "$";
     if (token[0] == '\'' || token[0] == '"') return characterConstant(as, token, value);
     if ((token[0] == '%' || token[0] == '@' || token[0] == '$') && token.size() >= 2)

@@ -47,7 +47,7 @@ struct Value80 {
 // byte by byte; a carry out of the last byte is lost.
 constexpr void addToValue(Value80& value, int32_t addend, int byteCount = 10) {
     // The same as adding modulo 2^(8 * byteCount) and keeping the bytes above.
-    if (byteCount <= 0) return;
+    if (addend == 0 || byteCount <= 0) return;
     Value80::Wide low =
         byteCount >= 10 ? Value80::kMask : (static_cast<Value80::Wide>(1) << (8 * byteCount)) - 1;
     Value80::Wide sum = value.bits + static_cast<Value80::Wide>(static_cast<__int128>(addend));

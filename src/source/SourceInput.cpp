@@ -2,55 +2,60 @@
 
 #include "core/Assembler.h"
 
+#include <bit>
 #include <cstring>
 
 namespace v6809 {
 
 namespace {
 
-// Whether any of the n bytes has bit 7 set or is the end mark 0x1A, eight bytes
-// at a time: a byte of w ^ 0x1A..1A is zero exactly where w holds the mark.
-bool hasSpecialByte(const uint8_t* p, size_t n) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u, kMarks = 0x1A * kOnes;
-    uint64_t special = 0;
-    auto add = [&](size_t at) {
-        uint64_t w;
-        std::memcpy(&w, p + at, 8);
-        uint64_t x = w ^ kMarks;
-        special |= w | ((x - kOnes) & ~x);
-    };
-    if (n < 8) {
-        for (size_t i = 0; i < n; ++i) special |= p[i] == 0x1A ? kHighs : p[i];
-    } else {
-        for (size_t i = 0; i + 8 <= n; i += 8) add(i);
-        add(n - 8); // the last bytes, overlapping the words before
-    }
-    return (special & kHighs) != 0;
-}
-
 // A line that lies whole in the block, short enough for the buffer and made of
-// 7-bit characters other than the end mark, is copied in one piece; every other
-// line goes through takeLine character by character.
+// 7-bit characters other than the end mark, is copied in one pass, eight bytes
+// at a time; every other line goes through takeCharacters.
 bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    constexpr uint64_t kFeeds = 0x0A * kOnes, kMarks = 0x1A * kOnes;
     const uint8_t* from = f.block.data() + f.next;
-    const void* end = std::memchr(from, '\n', f.block.size() - f.next);
-    if (end == nullptr) return false;
-    size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - from);
-    if (n > LineState::kLineSize - 1) return false;
-    if (hasSpecialByte(from, n)) return false;
+    size_t available = f.block.size() - f.next;
     char* to = as.line.lineBuffer.data();
-    std::memcpy(to, from, n);
-    d = static_cast<int>(n);
+    constexpr size_t kRoom = LineState::kLineSize; // the line feed included
+    size_t i = 0;
+    // A byte of w ^ 0A..0A or w ^ 1A..1A is zero where w holds a line feed or
+    // the mark; the lowest byte that (x - 01..01) & ~x & 80..80 flags is the
+    // first zero byte of x.
+    if constexpr (std::endian::native == std::endian::little) {
+        while (i + 8 <= available && i + 8 <= kRoom) {
+            uint64_t w;
+            std::memcpy(&w, from + i, 8);
+            std::memcpy(to + i, &w, 8);
+            uint64_t feed = w ^ kFeeds, mark = w ^ kMarks;
+            uint64_t special = (((feed - kOnes) & ~feed) | ((mark - kOnes) & ~mark) | w) & kHighs;
+            if (special != 0) {
+                i += static_cast<size_t>(std::countr_zero(special)) / 8;
+                break;
+            }
+            i += 8;
+        }
+    }
+    for (;; ++i) {
+        if (i >= available || i >= kRoom) return false;
+        uint8_t c = from[i];
+        if (c == 0x0A) break;
+        if (c >= 0x80 || c == 0x1A) return false;
+        to[i] = static_cast<char>(c);
+    }
+    d = static_cast<int>(i);
     // Both LF and CR LF end a line; only a CR right before the LF is dropped.
     if (d > 0 && to[d - 1] == '\r' && !as.source.lineCut) --d;
     to[d] = '\n';
-    f.next += n + 1;
+    f.next += i + 1;
     return true;
 }
 
 // Copies characters of f into the line buffer up to a line end. Returns false
 // when the file has no more data; the characters taken so far stay in the buffer.
-bool takeCharacters(Assembler& as, SourceFile& f, int& d) {
+// Kept out of line: most lines never need it.
+[[gnu::noinline]] bool takeCharacters(Assembler& as, SourceFile& f, int& d) {
     LineState& line = as.line;
     // A CR that no longer fits the buffer is kept aside: before the LF it is the
     // line end, anything else after it means the line was too long.

@@ -14,40 +14,39 @@ namespace {
 size_t nameHash(const SymbolName& name) {
     uint64_t w[4];
     std::memcpy(w, name.data(), sizeof w);
-    uint64_t h = w[0] * 0x9E3779B97F4A7C15u;
-    h ^= (w[1] + (h >> 31)) * 0xC2B2AE3D27D4EB4Fu;
-    h ^= (w[2] + (h >> 29)) * 0x165667B19E3779F9u;
-    h ^= (w[3] + (h >> 32)) * 0x9E3779B97F4A7C15u;
-    return static_cast<size_t>(h ^ (h >> 29));
+    uint64_t h = (w[0] * 0x9E3779B97F4A7C15u) ^ (w[1] * 0xC2B2AE3D27D4EB4Fu) ^ (w[2] * 0x165667B19E3779F9u) ^
+                 (w[3] * 0xD6E8FEB86659FD93u);
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+// The slot of the index that holds `name`'s first record, or the empty slot
+// where it would go.
+size_t probe(const std::vector<SymbolRecord*>& index, const SymbolName& name) {
+    size_t mask = index.size() - 1;
+    size_t i = nameHash(name) & mask;
+    while (index[i] != nullptr && !sameName(index[i]->name, name)) i = (i + 1) & mask;
+    return i;
 }
 
 // The first record of `name` in creation order, or nullptr.
 SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
     if (table.index.empty()) return nullptr;
-    size_t mask = table.index.size() - 1;
-    for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
-        SymbolRecord* r = table.index[i];
-        if (r == nullptr || sameName(r->name, name)) return r;
-    }
+    return table.index[probe(table.index, name)];
 }
 
-void placeInIndex(std::vector<SymbolRecord*>& index, SymbolRecord* record) {
-    size_t mask = index.size() - 1;
-    size_t i = nameHash(record->name) & mask;
-    while (index[i] != nullptr) i = (i + 1) & mask;
-    index[i] = record;
-}
-
-// A record joins the index unless an earlier record of its name is there.
+// A record joins the index unless an earlier record of its name is there. The
+// index starts with room for a program of some thousand labels and doubles
+// when it is half full.
 void addToIndex(SymbolTable& table, SymbolRecord* record) {
-    if (searchBucket(table, record->name) != nullptr) return;
     if (2 * (table.indexed + 1) > table.index.size()) {
-        std::vector<SymbolRecord*> grown(table.index.empty() ? 1024 : 2 * table.index.size(), nullptr);
+        std::vector<SymbolRecord*> grown(table.index.empty() ? 8192 : 2 * table.index.size(), nullptr);
         for (SymbolRecord* r : table.index)
-            if (r != nullptr) placeInIndex(grown, r);
+            if (r != nullptr) grown[probe(grown, r->name)] = r;
         table.index.swap(grown);
     }
-    placeInIndex(table.index, record);
+    size_t i = probe(table.index, record->name);
+    if (table.index[i] != nullptr) return;
+    table.index[i] = record;
     ++table.indexed;
 }
 
@@ -111,6 +110,7 @@ int operationWordAt(const LineState& line) {
 }
 
 bool operationIs(const LineState& line, int p, std::string_view word) {
+    if (toUpperChar(line.at(p)) != word[0]) return false;
     for (char c : word)
         if (toUpperChar(line.at(p++)) != c) return false;
     char after = line.at(p);
@@ -296,8 +296,9 @@ void SymbolTable::startSecondPass() {
 
 void defineLabel(Assembler& as) {
     const char* text = as.line.symbolWork.data();
-    size_t n = 0;
-    while (n < static_cast<size_t>(LineState::kNameLimit) && text[n] != '\0') ++n;
+    size_t n = LineState::kNameLimit;
+    if (const void* nul = std::memchr(text, '\0', n))
+        n = static_cast<size_t>(static_cast<const char*>(nul) - text);
     defineName(as, std::string_view(text, n), false);
 }
 
