@@ -7,6 +7,8 @@
 #include "source/CharClass.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace v6809 {
 
@@ -38,79 +40,93 @@ void accountPreviousLine(Assembler& as) {
 
 bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
 
+// What ends a word of the label or operation field, as a table per character.
+enum : uint8_t {
+    kEndsWord = 1,     // tab, line feed, ";", blank: the operation word, and the skip after 33 characters
+    kEndsIndented = 2, // ":", line feed, ";", "*", blank, tab: an indented word that may be a label
+    kEndsLabel = 4,    // blank, tab, line feed, ":": a label in the first column
+};
+constexpr std::array<uint8_t, 256> kFieldClass = [] {
+    std::array<uint8_t, 256> cls{};
+    for (char c : {'\t', '\n', ';', ' '}) cls[static_cast<uint8_t>(c)] |= kEndsWord;
+    for (char c : {':', '\n', ';', '*', ' ', '\t'}) cls[static_cast<uint8_t>(c)] |= kEndsIndented;
+    for (char c : {' ', '\t', '\n', ':'}) cls[static_cast<uint8_t>(c)] |= kEndsLabel;
+    return cls;
+}();
+
+// The position of the first character from `start` of class `ends`, but no
+// further than a name's length.
+int wordEnd(const LineState& line, int start, uint8_t ends) {
+    int p = start;
+    while (p - start < LineState::kNameLimit && (kFieldClass[static_cast<uint8_t>(line.at(p))] & ends) == 0)
+        ++p;
+    return p;
+}
+
 // The first characters of the word at `from` go to the name work area, as many
-// as a label or operation word keeps.
+// as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
-    for (int i = 0; i < length && i < LineState::kNameLimit; ++i)
-        line.symbolWork[static_cast<size_t>(i)] = line.at(from + i);
+    line.symbolWork.fill(0);
+    size_t n = static_cast<size_t>(
+        std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
+    if (n != 0) std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
 }
 
 // The label field; returns where the line goes on.
 Next labelField(Assembler& as) {
     LineState& line = as.line;
     char c = line.at(0);
-    line.symbolWork.fill(0);
     if (isBlank(c)) {
         skipBlanks(line);
         int start = line.scanPtr;
-        for (int p = start;;) {
-            char ch = line.at(p);
-            if (ch == ':') {
+        int p = wordEnd(line, start, kEndsIndented);
+        if (p - start < LineState::kNameLimit) {
+            if (line.at(p) == ':') {
                 storeWord(line, start, p - start);
                 line.scanPtr = p + 1;
                 defineLabel(as);
                 return Next::Operation;
             }
-            if (ch == '\n' || ch == ';' || ch == '*' || isBlank(ch)) {
-                // An indented word is a label only with a colon.
-                line.scanPtr = line.lineStart;
-                return Next::Operation;
-            }
-            ++p;
-            if (p - start == LineState::kNameLimit) {
-                while (!stopsWord(line.at(p))) ++p;
-                if (line.at(p - 1) == ':') {
-                    storeWord(line, start, LineState::kNameLimit);
-                    line.scanPtr = p;
-                    defineLabel(as);
-                } else {
-                    line.scanPtr = line.lineStart;
-                }
-                return Next::Operation;
-            }
+            // An indented word is a label only with a colon.
+            line.symbolWork.fill(0);
+            line.scanPtr = line.lineStart;
+            return Next::Operation;
         }
+        while (!stopsWord(line.at(p))) ++p;
+        if (line.at(p - 1) == ':') {
+            storeWord(line, start, LineState::kNameLimit);
+            line.scanPtr = p;
+            defineLabel(as);
+        } else {
+            line.symbolWork.fill(0);
+            line.scanPtr = line.lineStart;
+        }
+        return Next::Operation;
     }
     switch (c) {
-    case '.': return Next::Operation;
-    case '\n': line.flags.listNoAddress = true; return Next::EndCheck;
+    case '.': line.symbolWork.fill(0); return Next::Operation;
+    case '\n':
+        line.symbolWork.fill(0);
+        line.flags.listNoAddress = true;
+        return Next::EndCheck;
     case '*':
     case ';':
+        line.symbolWork.fill(0);
         line.flags.listNoAddress = true;
         line.scanPtr = line.lineStart;
         return Next::Listing;
     default: break;
     }
     int start = line.scanPtr;
-    int p = start, wordEnd;
-    for (;;) {
-        char ch = line.at(p);
-        if (isBlank(ch) || ch == '\n') {
-            wordEnd = p;
-            break;
-        }
-        if (ch == ':') {
-            wordEnd = p++;
-            break;
-        }
+    int p = wordEnd(line, start, kEndsLabel);
+    int length = p - start;
+    if (length == LineState::kNameLimit) {
+        while (line.at(p) != ':' && !stopsWord(line.at(p))) ++p;
+        if (line.at(p) == ':') ++p;
+    } else if (line.at(p) == ':') {
         ++p;
-        if (p - start == LineState::kNameLimit) {
-            wordEnd = p;
-            while (line.at(p) != ':' && !stopsWord(line.at(p))) ++p;
-            if (line.at(p) == ':') ++p;
-            break;
-        }
     }
-    storeWord(line, start, wordEnd - start);
+    storeWord(line, start, length);
     line.scanPtr = p;
     defineLabel(as);
     return Next::Operation;
@@ -132,35 +148,21 @@ Next operationField(Assembler& as) {
         line.flags.listNoAddress = true;
         return Next::Listing;
     }
-    line.symbolWork.fill(0);
     int start = line.scanPtr;
-    int p = start, wordEnd;
-    for (;;) {
-        char ch = line.at(p);
-        if (ch == '\n') {
-            wordEnd = p;
-            break;
-        }
-        if (isBlank(ch) || ch == ';') {
-            wordEnd = p++;
-            break;
-        }
-        ++p;
-        if (p - start == LineState::kNameLimit) {
-            wordEnd = p;
-            while (!stopsWord(line.at(p))) ++p;
-            break;
-        }
+    int p = wordEnd(line, start, kEndsWord);
+    int length = p - start;
+    if (length == LineState::kNameLimit) {
+        while (!stopsWord(line.at(p))) ++p;
+    } else if (line.at(p) != '\n') {
+        ++p; // the blank or ";" after the word
     }
-    storeWord(line, start, wordEnd - start);
+    storeWord(line, start, length);
     line.scanPtr = p;
     std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
     skipBlanks(line);
     line.operandStart = line.scanPtr;
-    for (char& ch : line.symbolWork) {
-        if (ch == '\0') break;
-        ch = toUpperChar(ch);
-    }
+    for (int i = 0; i < length && line.symbolWork[static_cast<size_t>(i)] != '\0'; ++i)
+        line.symbolWork[static_cast<size_t>(i)] = toUpperChar(line.symbolWork[static_cast<size_t>(i)]);
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
