@@ -63,10 +63,17 @@ int wordEnd(const LineState& line, int start, uint8_t ends) {
     return p;
 }
 
+// The name work area all NUL, in stores the compiler can lay out inline.
+void clearWork(LineState& line) {
+    static_assert(LineState::kSymbolWork > 64);
+    std::memset(line.symbolWork.data(), 0, 64);
+    std::memset(line.symbolWork.data() + 64, 0, LineState::kSymbolWork - 64);
+}
+
 // The first characters of the word at `from` go to the name work area, as many
 // as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
-    line.symbolWork.fill(0);
+    clearWork(line);
     size_t n = static_cast<size_t>(
         std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
     if (n != 0) std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
@@ -88,7 +95,7 @@ Next labelField(Assembler& as) {
                 return Next::Operation;
             }
             // An indented word is a label only with a colon.
-            line.symbolWork.fill(0);
+            clearWork(line);
             line.scanPtr = line.lineStart;
             return Next::Operation;
         }
@@ -98,20 +105,20 @@ Next labelField(Assembler& as) {
             line.scanPtr = p;
             defineLabel(as);
         } else {
-            line.symbolWork.fill(0);
+            clearWork(line);
             line.scanPtr = line.lineStart;
         }
         return Next::Operation;
     }
     switch (c) {
-    case '.': line.symbolWork.fill(0); return Next::Operation;
+    case '.': clearWork(line); return Next::Operation;
     case '\n':
-        line.symbolWork.fill(0);
+        clearWork(line);
         line.flags.listNoAddress = true;
         return Next::EndCheck;
     case '*':
     case ';':
-        line.symbolWork.fill(0);
+        clearWork(line);
         line.flags.listNoAddress = true;
         line.scanPtr = line.lineStart;
         return Next::Listing;

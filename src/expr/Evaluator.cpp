@@ -71,13 +71,6 @@ constexpr bool operatorTableIntact() {
 }
 static_assert(operatorTableIntact(), "every operator but the last has a text of at most six characters");
 
-// The first entry whose text matches; the end of the table when none does.
-size_t findOperator(std::string_view text) {
-    for (size_t i = 0; i < kEndOfTable; ++i)
-        if (kOperators[i].text == text) return i;
-    return kEndOfTable;
-}
-
 // The first entry whose text is the one character c, for every c: a single
 // operator character is found with one table read.
 constexpr std::array<uint8_t, 256> kSingleOperator = [] {
@@ -111,6 +104,29 @@ constexpr std::array<bool, 256> kMayEndTerm = [] {
     return may;
 }();
 
+// An operator text of up to eight characters as one number, a character a byte.
+constexpr uint64_t packText(std::string_view text) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < text.size() && i < 8; ++i)
+        key |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    return key;
+}
+
+struct DottedOperator {
+    uint64_t key;
+    uint8_t index;
+};
+
+// The dotted operators in table order, so that the first match is the table's.
+constexpr auto kDotted = [] {
+    std::array<DottedOperator, kEndOfTable> dotted{};
+    size_t n = 0;
+    for (size_t i = 0; i < kEndOfTable; ++i)
+        if (kOperators[i].text[0] == '.')
+            dotted[n++] = {packText(kOperators[i].text), static_cast<uint8_t>(i)};
+    return dotted;
+}();
+
 // A dotted operator such as .AND. at position p: its table index, and its length.
 size_t dottedAt(const LineState& line, int p, int& length) {
     for (int k = 2; k <= 4; ++k) {
@@ -119,9 +135,15 @@ size_t dottedAt(const LineState& line, int p, int& length) {
             if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
         char text[6];
         for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
-        size_t index = findOperator(std::string_view(text, static_cast<size_t>(k + 2)));
-        if (index != kEndOfTable) length = k + 2;
-        return index;
+        uint64_t key = packText(std::string_view(text, static_cast<size_t>(k + 2)));
+        for (const DottedOperator& d : kDotted) {
+            if (d.key == 0) break;
+            if (d.key == key) {
+                length = k + 2;
+                return d.index;
+            }
+        }
+        return kEndOfTable;
     }
     return kEndOfTable;
 }
@@ -157,7 +179,12 @@ size_t operatorAt(Assembler& as, int p, int& length) {
     bool power = c == '*' && line.at(p + 1) == '*';
     length = power ? 2 : 1;
     size_t index = power ? kPowerIndex : kSingleOperator[static_cast<uint8_t>(c)];
-    if (index == kEndOfTable || insideQuotes(as, p)) return kEndOfTable;
+    if (index == kEndOfTable) return kEndOfTable;
+    QuoteCount& q = as.expr.quotes;
+    if (q.operatorPosition == p && q.from == line.operandStart) return q.operatorIndex;
+    if (insideQuotes(as, p)) index = kEndOfTable;
+    q.operatorPosition = p;
+    q.operatorIndex = static_cast<uint8_t>(index);
     return index;
 }
 
@@ -177,13 +204,18 @@ int plainTermEnd(Assembler& as, int start) {
     return p;
 }
 
-// Where the expression at the scan position ends when it is a single plain term
-// that the evaluation loop would end at once, nothing but a separator after it;
-// otherwise -1.
-int loneTermEnd(Assembler& as) {
+// A plain term at the scan position: where it ends (-1 when the expression does
+// not start with one), and whether it is all of the expression, the evaluation
+// loop ending right behind it.
+struct FirstTerm {
+    int end = -1;
+    bool alone = false;
+};
+
+FirstTerm firstTerm(Assembler& as) {
     const LineState& line = as.line;
     char c = line.cur();
-    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return -1;
+    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return {};
     int end = plainTermEnd(as, line.scanPtr);
     switch (line.at(end)) {
     case '\n':
@@ -191,9 +223,9 @@ int loneTermEnd(Assembler& as) {
     case '\t':
     case ';':
     case '\0':
-    case ']': return end;
-    case ' ': return insideQuotes(as, end) ? -1 : end;
-    default: return -1;
+    case ']': return {end, true};
+    case ' ': return {end, !insideQuotes(as, end)};
+    default: return {end, false};
     }
 }
 
@@ -213,6 +245,7 @@ struct Evaluation {
     int terms = 0;
     Value80 lastTerm;                                  // what the last term gave, even when it failed
     std::array<char, LineState::kLineSize + 1> quoted; // the last quoted term
+    int firstStart = -1, firstEnd = -1;                // the first term, already found
 
     explicit Evaluation(Assembler& a) : as(a), line(a.line) { ops[opCount++] = {kSentinel, kSentinel}; }
 
@@ -277,7 +310,7 @@ struct Evaluation {
         } else {
             // A plain term is read where it stands in the line.
             int start = line.scanPtr;
-            int p = plainTermEnd(as, start);
+            int p = start == firstStart && firstEnd >= 0 ? firstEnd : plainTermEnd(as, start);
             line.scanPtr = p;
             int end = std::min(p, LineState::kLineSize);
             token = std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
@@ -394,7 +427,9 @@ bool evaluate(Assembler& as) {
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
-    if (int termEnd = loneTermEnd(as); termEnd >= 0) {
+    FirstTerm first = firstTerm(as);
+    if (first.alone) {
+        int termEnd = first.end;
         // Most operands are one symbol or number: the evaluation the stacks would
         // make, without them.
         LineState& line = as.line;
@@ -413,6 +448,8 @@ bool evaluate(Assembler& as) {
         return ok;
     }
     Evaluation ev(as);
+    ev.firstStart = as.line.scanPtr;
+    ev.firstEnd = first.end;
     bool ok = ev.run();
     e.result.failed = !ok;
     if (ok) {

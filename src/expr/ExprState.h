@@ -37,6 +37,10 @@ struct QuoteCount {
     int position = 0;
     int closed = 0;
     int run = 0;
+    // The last operator character looked at: the term scan and the evaluation
+    // loop both ask about it.
+    int operatorPosition = -1;
+    uint8_t operatorIndex = 0;
 };
 
 struct ExprState {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 namespace v6809 {
@@ -167,18 +166,6 @@ bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token, V
     return true;
 }
 
-// What isLocalName says of the name the token makes: its first 32 characters,
-// up to a NUL.
-bool isLocalToken(const LocalLabelList& list, std::string_view token) {
-    size_t n = std::min<size_t>(token.size(), 32);
-    if (n == 0) return false;
-    if (const void* nul = std::memchr(token.data(), '\0', n))
-        n = static_cast<size_t>(static_cast<const char*>(nul) - token.data());
-    return n >= 2 && (token[0] == list.localLabelChar || token[n - 1] == list.localLabelChar);
-}
-
-} // namespace
-
 // The commonest numbers, $ and hexadecimal digits or decimal digits alone, read
 // straight to their value: what parseNumber gives them, in one loop. False
 // leaves the token to the general rules.
@@ -207,6 +194,8 @@ bool plainNumber(const Assembler& as, std::string_view token, Value80& value) {
     return true;
 }
 
+} // namespace
+
 bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     value = Value80();
     if (token.empty()) return false;
@@ -215,9 +204,22 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     if (token[0] == '\'' || token[0] == '"') return characterConstant(as, token, value);
     if ((token[0] == '%' || token[0] == '@' || token[0] == '$') && token.size() >= 2)
         return parseNumber(as, token, false, value);
-    bool local = isLocalToken(as.localLabels, token);
+    // The name the token makes (makeName's), and whether it is local: a short
+    // token a character at a time, a longer one with memchr and memcpy.
+    SymbolName name{};
+    size_t length = 0;
+    if (token.size() <= 8) {
+        while (length < token.size() && token[length] != '\0') {
+            name[length] = token[length];
+            ++length;
+        }
+    } else {
+        name = makeName(token);
+        length = nameLength(name);
+    }
+    char mark = as.localLabels.localLabelChar;
+    bool local = length >= 2 && (name[0] == mark || name[length - 1] == mark);
     if (!local && isDigit(token[0])) return parseNumber(as, token, false, value);
-    SymbolName name = makeName(token);
 
     if (token.size() > 1 && toUpperChar(token.back()) == 'H') {
         // A name like FFH may be a hexadecimal number; RADIX 2 or 8 make the trial loud.

@@ -4,12 +4,6 @@
 
 namespace v6809 {
 
-void skipBlanks(LineState& line) {
-    int p = line.scanPtr;
-    while (isBlank(line.at(p))) ++p;
-    line.scanPtr = p;
-}
-
 void toUpperLine(std::string& text) {
     for (char& c : text) {
         if (c == '\0' || c == '\n') break;

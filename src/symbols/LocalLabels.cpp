@@ -40,11 +40,6 @@ void LocalLabelList::startPass(int passNumber) {
     scopeUsed = false;
 }
 
-bool isLocalName(const LocalLabelList& list, const SymbolName& name) {
-    size_t n = nameLength(name);
-    return n >= 2 && (name[0] == list.localLabelChar || name[n - 1] == list.localLabelChar);
-}
-
 SymbolRecord* defineLocalLabel(Assembler& as, const SymbolRecord& record) {
     LocalLabelList& list = as.localLabels;
     list.scopeUsed = true;

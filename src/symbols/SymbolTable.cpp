@@ -181,7 +181,11 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     bool redefinable = false;
 
     int operation = declaration ? 0 : operationWordAt(line);
-    if (!declaration && operationIs(line, operation, "MACRO")) {
+    char first = toUpperChar(line.at(operation));
+    auto operationWord = [&](std::string_view word) {
+        return first == word[0] && operationIs(line, operation, word);
+    };
+    if (!declaration && operationWord("MACRO")) {
         as.macros.macroName = name;
         return;
     }
@@ -203,10 +207,9 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     };
     if (text.size() == 1 && text[0] == '$') return finish(t.locationSymbol);
     if (!declaration) {
-        if (operationIs(line, operation, "VAR") || operationIs(line, operation, "DEFL") ||
-            operationIs(line, operation, "SET") || operationIs(line, operation, "SECTION"))
+        if (operationWord("VAR") || operationWord("DEFL") || operationWord("SET") || operationWord("SECTION"))
             redefinable = true;
-        if (operationIs(line, operation, "ENDS")) {
+        if (operationWord("ENDS")) {
             t.labelOnLine = false;
             return;
         }
