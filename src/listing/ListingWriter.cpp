@@ -5,7 +5,11 @@
 #include "source/CharClass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -130,6 +134,23 @@ void putDisk(Assembler& as, const char* text, size_t n) {
     }
 }
 
+// The first tab or line feed in text from `from` on, or its size: sixteen
+// characters at a time where SSE2 is there.
+size_t findTabOrFeed(std::string_view text, size_t from) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i tabs = _mm_set1_epi8('\t'), feeds = _mm_set1_epi8('\n');
+    for (; i + 16 <= text.size(); i += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        unsigned hit = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, tabs), _mm_cmpeq_epi8(w, feeds))));
+        if (hit != 0) return i + static_cast<size_t>(std::countr_zero(hit));
+    }
+#endif
+    while (i < text.size() && text[i] != '\t' && text[i] != '\n') ++i;
+    return i;
+}
+
 // The disk alone: what writePrinterDisk does character by character, with the
 // characters between tabs and line feeds copied as runs, each as far as the
 // line width lets it go.
@@ -149,8 +170,7 @@ void writeDisk(Assembler& as, std::string_view text) {
             }
             ++i;
         } else {
-            size_t run = i;
-            while (run < text.size() && text[run] != '\t' && text[run] != '\n') ++run;
+            size_t run = findTabOrFeed(text, i + 1);
             size_t room = w.column < w.lineWidth ? static_cast<size_t>(w.lineWidth - w.column) : 1;
             size_t take = std::min(run - i, room);
             putDisk(as, text.data() + i, take);
@@ -236,18 +256,23 @@ void pageStep(Assembler& as) {
     if (as.console.stopped()) return;
     ListingWriter& w = as.listing;
     if (as.settings.listingDestinations == 0 || w.lineCountOnPage < w.pageLength) return;
-    std::string heading = "\f";
+    // Built with appends into one string: a heading is written every page.
+    std::string heading;
+    heading.reserve(static_cast<size_t>(w.topMargin) + w.lineWidth + w.titleLine.size() +
+                    w.subtitleLine.size() + 32);
+    heading.push_back('\f');
     w.lineCountOnPage = 0;
     for (int i = 0; i < w.topMargin; ++i) {
         heading.push_back('\n');
         ++w.lineCountOnPage;
     }
-    std::string dateLine = "  " + as.run.dateStamp;
+    size_t dateStart = heading.size();
+    heading.append("  ").append(as.run.dateStamp);
     int wanted = static_cast<int>(w.lineWidth) - 11;
-    if (static_cast<int>(dateLine.size()) < wanted)
-        dateLine.append(static_cast<size_t>(wanted) - dateLine.size(), ' ');
-    heading +=
-        dateLine + "Page " + decimal(w.pageNumber, 4) + "\n\n" + w.titleLine + "\n" + w.subtitleLine + "\n\n";
+    int dateLength = static_cast<int>(heading.size() - dateStart);
+    if (dateLength < wanted) heading.append(static_cast<size_t>(wanted - dateLength), ' ');
+    heading.append("Page ").append(decimal(w.pageNumber, 4)).append("\n\n");
+    heading.append(w.titleLine).append("\n").append(w.subtitleLine).append("\n\n");
     w.lineCountOnPage = static_cast<uint16_t>(w.lineCountOnPage + 5);
     ++w.pageNumber;
     emitListingLine(as, heading);
