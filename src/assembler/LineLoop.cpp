@@ -94,8 +94,13 @@ Next labelField(Assembler& as) {
                 defineLabel(as);
                 return Next::Operation;
             }
-            // An indented word is a label only with a colon.
+            // An indented word is a label only with a colon. It is the
+            // operation word when a character that ends one stopped the scan.
             clearWork(line);
+            if (kFieldClass[static_cast<uint8_t>(line.at(p))] & kEndsWord) {
+                line.flags.operationStart = start;
+                line.flags.operationEnd = p;
+            }
             line.scanPtr = line.lineStart;
             return Next::Operation;
         }
@@ -156,7 +161,7 @@ Next operationField(Assembler& as) {
         return Next::Listing;
     }
     int start = line.scanPtr;
-    int p = wordEnd(line, start, kEndsWord);
+    int p = line.flags.operationStart == start ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
     int length = p - start;
     if (length == LineState::kNameLimit) {
         while (!stopsWord(line.at(p))) ++p;

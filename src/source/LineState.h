@@ -54,6 +54,10 @@ struct LineState {
         bool listSavedLocation = false;
         Value80 savedLocation;
         bool codeOverflow = false;
+        // The word the label field scanned and found to be no label, so that
+        // the operation field need not scan it again; -1 when there is none.
+        int operationStart = -1;
+        int operationEnd = -1;
     } flags;
 
     void resetLine() {
