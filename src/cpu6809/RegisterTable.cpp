@@ -47,12 +47,23 @@ constexpr std::array<bool, 256> kRegisterDelimiter = [] {
 
 bool isRegisterDelimiter(char c) { return kRegisterDelimiter[static_cast<uint8_t>(c)]; }
 
+// The second letters of the names longer than one letter: a word whose second
+// character is none of them, nor a delimiter, names no register.
+constexpr std::array<bool, 256> kSecondLetter = [] {
+    std::array<bool, 256> second{};
+    for (const RegisterEntry& e : kRegisters)
+        if (e.name.size() >= 2) second[static_cast<uint8_t>(e.name[1])] = true;
+    return second;
+}();
+
 } // namespace
 
 bool lookupRegister(Assembler& as) {
     LineState& line = as.line;
     char first = static_cast<char>(line.cur() & ~0x20);
     if (first < 'A' || first > 'Y') return false;
+    char second = line.at(line.scanPtr + 1);
+    if (!isRegisterDelimiter(second) && !kSecondLetter[static_cast<uint8_t>(second & ~0x20)]) return false;
     int start = line.scanPtr;
     char name[3] = {0, 0, 0};
     int n = 0;

@@ -5,7 +5,11 @@
 #include "source/CharClass.h"
 
 #include <array>
+#include <bit>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -200,6 +204,26 @@ bool endsPlainToken(Assembler& as, int p) {
 // Where the plain term that starts at `start` ends.
 int plainTermEnd(Assembler& as, int start) {
     int p = start + 1;
+#if defined(__SSE2__)
+    // Letters, digits and "_", the bulk of every name, skipped sixteen at a time.
+    const char* text = as.line.lineBuffer.data();
+    const __m128i zeroBelow = _mm_set1_epi8('0' - 1), nineAbove = _mm_set1_epi8('9' + 1);
+    const __m128i aBelow = _mm_set1_epi8('a' - 1), zAbove = _mm_set1_epi8('z' + 1);
+    const __m128i lowerBit = _mm_set1_epi8(0x20), underscore = _mm_set1_epi8('_');
+    while (p + 16 <= LineState::kLineSize) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        __m128i lower = _mm_or_si128(c, lowerBit);
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, zeroBelow), _mm_cmpgt_epi8(nineAbove, c));
+        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, aBelow), _mm_cmpgt_epi8(zAbove, lower));
+        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, underscore));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        if (other != 0) {
+            p += std::countr_zero(other);
+            break;
+        }
+        p += 16;
+    }
+#endif
     while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))] || !endsPlainToken(as, p)) ++p;
     return p;
 }
