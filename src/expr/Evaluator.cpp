@@ -117,39 +117,59 @@ constexpr uint64_t packText(std::string_view text) {
 }
 
 struct DottedOperator {
-    uint64_t key;
-    uint8_t index;
+    uint64_t key = 0;
+    uint8_t index = 0;
 };
 
-// The dotted operators in table order, so that the first match is the table's.
+// The dotted operators by their packed text, open-addressed; a text is in the
+// table once, at its first entry.
+constexpr size_t kDottedSlots = 64;
+constexpr size_t dottedSlot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 58); }
 constexpr auto kDotted = [] {
-    std::array<DottedOperator, kEndOfTable> dotted{};
-    size_t n = 0;
-    for (size_t i = 0; i < kEndOfTable; ++i)
-        if (kOperators[i].text[0] == '.')
-            dotted[n++] = {packText(kOperators[i].text), static_cast<uint8_t>(i)};
+    std::array<DottedOperator, kDottedSlots> dotted{};
+    for (size_t i = 0; i < kEndOfTable; ++i) {
+        if (kOperators[i].text[0] != '.') continue;
+        uint64_t key = packText(kOperators[i].text);
+        size_t slot = dottedSlot(key);
+        while (dotted[slot].key != 0 && dotted[slot].key != key) slot = (slot + 1) % kDottedSlots;
+        if (dotted[slot].key == 0) dotted[slot] = {key, static_cast<uint8_t>(i)};
+    }
     return dotted;
 }();
 
-// A dotted operator such as .AND. at position p: its table index, and its length.
-size_t dottedAt(const LineState& line, int p, int& length) {
+// A dotted operator such as .AND. at position p: its table index, and its
+// length. The term scan and the evaluation loop both ask about the same ".";
+// the answer for the last position is kept until the next line.
+size_t dottedAt(Assembler& as, int p, int& length) {
+    const LineState& line = as.line;
+    QuoteCount& memo = as.expr.quotes;
+    if (memo.dottedPosition == p) {
+        if (memo.dottedIndex != kEndOfTable) length = memo.dottedLength;
+        return memo.dottedIndex;
+    }
+    size_t index = kEndOfTable;
     for (int k = 2; k <= 4; ++k) {
         if (line.at(p + k + 1) != '.') continue;
+        bool inside = true;
         for (int i = 1; i <= k; ++i)
-            if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
-        char text[6];
-        for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
-        uint64_t key = packText(std::string_view(text, static_cast<size_t>(k + 2)));
-        for (const DottedOperator& d : kDotted) {
-            if (d.key == 0) break;
-            if (d.key == key) {
-                length = k + 2;
-                return d.index;
-            }
+            if (line.at(p + i) == '.' || line.at(p + i) == '\n') inside = false;
+        if (inside) {
+            char text[6];
+            for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
+            uint64_t key = packText(std::string_view(text, static_cast<size_t>(k + 2)));
+            for (size_t slot = dottedSlot(key); kDotted[slot].key != 0; slot = (slot + 1) % kDottedSlots)
+                if (kDotted[slot].key == key) {
+                    index = kDotted[slot].index;
+                    length = k + 2;
+                    break;
+                }
         }
-        return kEndOfTable;
+        break;
     }
-    return kEndOfTable;
+    memo.dottedPosition = p;
+    memo.dottedIndex = static_cast<uint8_t>(index);
+    if (index != kEndOfTable) memo.dottedLength = static_cast<uint8_t>(length);
+    return index;
 }
 
 // A single operator character is part of a constant when it stands between two
@@ -197,7 +217,7 @@ bool endsPlainToken(Assembler& as, int p) {
     char c = line.at(p);
     if (kEndsTerm[static_cast<uint8_t>(c)]) return true;
     int length;
-    if (c == '.') return dottedAt(line, p, length) != kEndOfTable;
+    if (c == '.') return dottedAt(as, p, length) != kEndOfTable;
     return operatorAt(as, p, length) != kEndOfTable;
 }
 
@@ -412,7 +432,7 @@ struct Evaluation {
             if (c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0') break;
             int length = 1;
             if (c == '.') {
-                size_t index = dottedAt(line, line.scanPtr, length);
+                size_t index = dottedAt(as, line.scanPtr, length);
                 bool ended = false;
                 if (index == kEndOfTable) {
                     if (!term(false)) return false;

@@ -31,7 +31,9 @@ struct ExprResult {
 };
 
 // Quote characters counted from the start of the operand field up to `position`:
-// `closed` for the runs behind it, `run` for the one that reaches it.
+// `closed` for the runs behind it, `run` for the one that reaches it. With them,
+// what the last operator positions looked at turned out to be; all of it holds
+// for one line.
 struct QuoteCount {
     int from = -1;
     int position = 0;
@@ -41,6 +43,10 @@ struct QuoteCount {
     // loop both ask about it.
     int operatorPosition = -1;
     uint8_t operatorIndex = 0;
+    // The same for the last "." looked at as the start of a dotted operator.
+    int dottedPosition = -1;
+    uint8_t dottedIndex = 0;
+    uint8_t dottedLength = 0;
 };
 
 struct ExprState {
