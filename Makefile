@@ -1,11 +1,12 @@
 # make run  - build and assemble the bundled example with a full terminal listing
 # make test - build and run every test (optimised, warnings as errors), then again under
 #             the sanitizers, then fuzz briefly
+# make bench - build, then time generated programs of 20,000 and 60,000 lines (bench/)
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-sanitize fuzz clean
+.PHONY: all build run test test-plain test-sanitize fuzz bench clean
 
 all: build
 
@@ -45,6 +46,10 @@ fuzz:
 	done; \
 	./build-fuzz/assembler_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 build-fuzz/corpus-asm; \
 	./build-fuzz/object_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 build-fuzz/corpus-obj
+
+# Not part of make test: it measures, it does not check.
+bench: build
+	python3 bench/run_bench.py --assembler $(BUILD)/v6809 --work $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz

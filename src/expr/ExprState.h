@@ -9,15 +9,17 @@ namespace v6809 {
 
 // What the evaluator learned about one operand item, for relocation records
 // and the choice of addressing modes.
+// The flags the line loop clears come first, side by side, so that clearing
+// them is a store or two.
 struct OperandToken {
     bool external = false;
-    uint16_t externNumber = 0;
     bool relocatable = false; // an odd number of relocatable symbols
-    bool forward = false;     // a symbol is undefined or defined on a later line
-    bool directPage = false;  // a symbol of a direct-page section
-    uint16_t sectionNumber = 0;
     bool lowByte = false;
     bool highByte = false;
+    bool forward = false;    // a symbol is undefined or defined on a later line
+    bool directPage = false; // a symbol of a direct-page section
+    uint16_t externNumber = 0;
+    uint16_t sectionNumber = 0;
     uint8_t droppedLowByte = 0;
 };
 

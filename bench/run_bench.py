@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The v6809 benchmark: generated programs of 20,000 and 60,000 lines, assembled
+in quiet mode without a listing (-N), with a full disk listing (-D) and with a
+disk listing and cross-reference (-DX). Prints one table: the median wall time
+of several runs, lines per second, machine instructions per source line (both
+passes, the whole process, under callgrind when valgrind is installed) and peak
+resident memory (GNU time when it is installed); then the ratios that matter:
+a listing against none, and 60,000 lines against 20,000.
+
+    run_bench.py --assembler build/v6809 [--runs 11] [--work build/bench]
+
+The programs are written once into the work folder by genprog.py; the same
+arguments always give the same programs.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SIZES = [20000, 60000]
+STYLES = ["code", "comments"]
+MODES = [("-q", "-N"), ("-D", "-D"), ("-DX", "-DX")]
+# The cross-reference listing is not built yet: its rows say n/a until it is.
+XREF_LISTING = False
+GNU_TIME = "/usr/bin/time"
+
+
+def generate(work, name, args):
+    path = os.path.join(work, name + ".asm")
+    if not os.path.exists(path):
+        subprocess.run([sys.executable, os.path.join(HERE, "genprog.py"), "-o", path] + args, check=True)
+    return name
+
+
+def run_once(assembler, work, name, option):
+    """Wall time in seconds of one run, and its exit status."""
+    start = time.perf_counter()
+    p = subprocess.run([assembler, "-q", name, option], cwd=work, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if p.returncode != 0:
+        sys.stderr.write("%s %s: exit status %d %s\n" % (name, option, p.returncode, p.stderr.decode(errors="replace")))
+    return elapsed, p.returncode
+
+
+def peak_memory(assembler, work, name, option):
+    """Peak resident memory in KiB, as GNU time reports it; None without it."""
+    if not os.access(GNU_TIME, os.X_OK):
+        return None
+    p = subprocess.run([GNU_TIME, "-f", "%M", assembler, "-q", name, option], cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        return int(p.stderr.decode().strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        return None
+
+
+def instructions(assembler, work, name, option):
+    if shutil.which("valgrind") is None:
+        return None
+    out = os.path.join(work, "callgrind.%s%s.out" % (name, option))
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, assembler, "-q", name, option],
+                   cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(out) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    return None
+
+
+def measure(args, name, lines, option):
+    runs = [run_once(args.assembler, args.work, name, option) for _ in range(args.runs)]
+    if any(status != 0 for _, status in runs):
+        return {"failed": max(status for _, status in runs)}
+    return {
+        "wall": statistics.median(t for t, _ in runs),
+        "rss": peak_memory(args.assembler, args.work, name, option),
+        "instr": None if args.no_callgrind else instructions(args.assembler, args.work, name, option),
+        "lines": lines,
+    }
+
+
+def row(program, lines, mode, m):
+    head = "%-16s %7d  %-4s" % (program, lines, mode)
+    if m is None:
+        return head + " %10s %12s %12s %9s" % ("n/a", "n/a", "n/a", "n/a")
+    if "failed" in m:
+        return head + "   fails with exit status %d" % m["failed"]
+    per_line = "%.0f" % (m["instr"] / lines) if m["instr"] is not None else "n/a"
+    rss = "%.1f" % (m["rss"] / 1024) if m["rss"] is not None else "n/a"
+    return head + " %10.1f %12.0f %12s %9s" % (m["wall"] * 1000, lines / m["wall"], per_line, rss)
+
+
+def ratio(a, b, key):
+    if a is None or b is None or "failed" in a or "failed" in b or not a.get(key) or not b.get(key):
+        return "n/a"
+    return "%.2f" % (a[key] / b[key])
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--assembler", required=True)
+    p.add_argument("--runs", type=int, default=11)
+    p.add_argument("--work", default="bench-work")
+    p.add_argument("--no-callgrind", action="store_true")
+    args = p.parse_args()
+    args.assembler = os.path.abspath(args.assembler)
+    os.makedirs(args.work, exist_ok=True)
+
+    results = {}
+    print("%-16s %7s  %-4s %10s %12s %12s %9s" % ("program", "lines", "mode", "median ms", "lines/s",
+                                                 "instr/line", "peak MB"))
+    for style in STYLES:
+        for lines in SIZES:
+            name = generate(args.work, "%s%d" % (style, lines), ["--lines", str(lines), "--style", style])
+            for mode, option in MODES:
+                m = measure(args, name, lines, option) if option != "-DX" or XREF_LISTING else None
+                results[(style, lines, mode)] = m
+                print(row(style, lines, mode, m), flush=True)
+    # Capacity: 60,000 lines with 20,000 labels whose names crowd some hash buckets.
+    name = generate(args.work, "labels60000", ["--lines", "60000", "--labels", "20000"])
+    print(row("code, 20k labels", 60000, "-q", measure(args, name, 60000, "-N")), flush=True)
+
+    print()
+    print("listing against none (-D / -q):")
+    for style in STYLES:
+        for lines in SIZES:
+            q, d = results[(style, lines, "-q")], results[(style, lines, "-D")]
+            print("  %-8s %5d lines: wall %s, instructions %s" % (style, lines, ratio(d, q, "wall"),
+                                                                  ratio(d, q, "instr")))
+    print("60,000 lines against 20,000:")
+    for style in STYLES:
+        for mode, _ in MODES:
+            small, large = results[(style, SIZES[0], mode)], results[(style, SIZES[1], mode)]
+            print("  %-8s %-3s: wall %s, instructions %s" % (style, mode, ratio(large, small, "wall"),
+                                                            ratio(large, small, "instr")))
+
+
+if __name__ == "__main__":
+    main()
