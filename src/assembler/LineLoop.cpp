@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -58,6 +63,25 @@ constexpr std::array<uint8_t, 256> kFieldClass = [] {
 // further than a name's length.
 int wordEnd(const LineState& line, int start, uint8_t ends) {
     int p = start;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: the ones that end this kind of word are
+    // compared for at once. Words are short, so one step mostly finds the end.
+    if (start >= 0 && start + 32 <= LineState::kLineSize) {
+        auto any = [](__m128i c, std::initializer_list<char> set) {
+            __m128i hit = _mm_setzero_si128();
+            for (char e : set) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(e)));
+            return static_cast<unsigned>(_mm_movemask_epi8(hit));
+        };
+        for (int step = 0; step < 2; ++step, p += 16) {
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
+            unsigned hit = ends == kEndsWord       ? any(c, {'\t', '\n', ';', ' '})
+                           : ends == kEndsIndented ? any(c, {':', '\n', ';', '*', ' ', '\t'})
+                                                   : any(c, {' ', '\t', '\n', ':'});
+            if (hit != 0) return p + std::countr_zero(hit);
+        }
+        // 32 characters and no end: the loop below looks at the 33rd.
+    }
+#endif
     while (p - start < LineState::kNameLimit && (kFieldClass[static_cast<uint8_t>(line.at(p))] & ends) == 0)
         ++p;
     return p;

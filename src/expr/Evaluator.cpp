@@ -182,17 +182,24 @@ bool insideQuotes(Assembler& as, int p) {
     if (before == after && (before == '\'' || before == '"')) return true;
     if (p <= line.operandStart) return false;
     QuoteCount& q = as.expr.quotes;
-    if (q.from != line.operandStart || q.position > p) q = QuoteCount{line.operandStart, line.operandStart};
-    for (; q.position < p; ++q.position) {
-        char c = line.at(q.position);
+    if (q.from != line.operandStart || q.position > p) {
+        q.from = q.position = line.operandStart;
+        q.closed = q.run = 0;
+    }
+    int closed = q.closed, run = q.run;
+    for (int i = q.position; i < p; ++i) {
+        char c = line.at(i);
         if (c == '\'' || c == '"') {
-            ++q.run;
-        } else if (q.run != 0) {
-            q.closed += q.run == 3 ? 2 : q.run; // a run of exactly three quotes counts as two
-            q.run = 0;
+            ++run;
+        } else if (run != 0) {
+            closed += run == 3 ? 2 : run; // a run of exactly three quotes counts as two
+            run = 0;
         }
     }
-    int count = q.closed + (q.run == 3 ? 2 : q.run);
+    q.position = p;
+    q.closed = closed;
+    q.run = run;
+    int count = closed + (run == 3 ? 2 : run);
     return count % 2 == 1;
 }
 
