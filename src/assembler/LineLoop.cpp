@@ -103,6 +103,27 @@ void storeWord(LineState& line, int from, int length) {
     if (n != 0) std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
 }
 
+// Upper-cases the first `length` characters of the name work area, up to a NUL
+// the word may hold.
+void upperWord(LineState& line, int length) {
+    char* work = line.symbolWork.data();
+#if defined(__SSE2__)
+    if (length <= 16) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work));
+        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
+        int n = std::min(length, std::countr_zero(nul | 0x10000u));
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        __m128i within = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n)));
+        __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
+        __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_sub_epi8(c, minus));
+        return;
+    }
+#endif
+    for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
+}
+
 // The label field; returns where the line goes on.
 Next labelField(Assembler& as) {
     LineState& line = as.line;
@@ -197,8 +218,7 @@ Next operationField(Assembler& as) {
     std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
     skipBlanks(line);
     line.operandStart = line.scanPtr;
-    for (int i = 0; i < length && line.symbolWork[static_cast<size_t>(i)] != '\0'; ++i)
-        line.symbolWork[static_cast<size_t>(i)] = toUpperChar(line.symbolWork[static_cast<size_t>(i)]);
+    upperWord(line, length);
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
