@@ -75,6 +75,7 @@ struct SymbolRecord {
     uint8_t adjusted = 0;
     uint16_t line = 0;
     uint16_t serial = 0;
+    bool firstOfName = false; // not in the file: the symbol index finds this record for its name
 
     bool has(uint8_t flag) const { return (flags & flag) != 0; }
     uint16_t externNumber() const { return value.low16(); }

@@ -47,6 +47,7 @@ void addToIndex(SymbolTable& table, SymbolRecord* record) {
     size_t i = probe(table.index, record->name);
     if (table.index[i] != nullptr) return;
     table.index[i] = record;
+    record->firstOfName = true;
     ++table.indexed;
 }
 
@@ -74,11 +75,14 @@ void appendXref(Assembler& as, uint16_t serial) {
 }
 
 // definitionCheck: the label definer's own lookups make no cross-reference entry.
-bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck) {
+// `known`: the record the search would find, when the caller has it already.
+bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck,
+                SymbolRecord* known = nullptr) {
     SymbolTable& t = as.symbols;
     t.found = false;
-    SymbolRecord* r =
-        isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name) : searchBucket(t, name);
+    SymbolRecord* r = known != nullptr                    ? known
+                      : isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name)
+                                                          : searchBucket(t, name);
     OperandToken& tok = as.expr.slot(slot);
     if (r == nullptr) {
         tok.forward = true;
@@ -144,8 +148,8 @@ SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
 }
 
 // The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
-void checkDefinition(Assembler& as, const SymbolName& name) {
-    if (!findSymbol(as, name, 0, true)) {
+void checkDefinition(Assembler& as, const SymbolName& name, SymbolRecord* known = nullptr) {
+    if (!findSymbol(as, name, 0, true, known)) {
         reportError(as, ErrorCode::LabelValueChanged);
         return;
     }
@@ -254,9 +258,12 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
         if (!redefinable) closeLocalScope(as);
         return finish(r);
     }
-    finish(replayFor(as, name));
+    SymbolRecord* r = replayFor(as, name);
+    finish(r);
     closeLocalScope(as);
-    checkDefinition(as, name);
+    // The replayed record, when the index holds it for its name, is the one the
+    // check's search would find.
+    checkDefinition(as, name, r->firstOfName && sameName(r->name, name) ? r : nullptr);
 }
 
 } // namespace
