@@ -8,9 +8,12 @@ resident memory (GNU time when it is installed); then the ratios that matter:
 a listing against none, and 60,000 lines against 20,000.
 
     run_bench.py --assembler build/v6809 [--runs 11] [--work build/bench]
+                 [--macros] [--conditionals] [--xref]
 
 The programs are written once into the work folder by genprog.py; the same
-arguments always give the same programs.
+arguments always give the same programs. --macros and --conditionals make the
+programs use those directives; --xref measures -DX too, once the cross
+reference is listed.
 """
 import argparse
 import os
@@ -24,8 +27,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SIZES = [20000, 60000]
 STYLES = ["code", "comments"]
 MODES = [("-q", "-N"), ("-D", "-D"), ("-DX", "-DX")]
-# The cross-reference listing is not built yet: its rows say n/a until it is.
-XREF_LISTING = False
 GNU_TIME = "/usr/bin/time"
 
 
@@ -107,7 +108,12 @@ def main():
     p.add_argument("--runs", type=int, default=11)
     p.add_argument("--work", default="bench-work")
     p.add_argument("--no-callgrind", action="store_true")
+    p.add_argument("--macros", action="store_true", help="programs with macro definitions and calls")
+    p.add_argument("--conditionals", action="store_true", help="programs with IF/ELSE/ENDIF blocks")
+    p.add_argument("--xref", action="store_true", help="measure -DX (the cross-reference listing) as well")
     args = p.parse_args()
+    args.extra = (["--macros"] if args.macros else []) + (["--conditionals"] if args.conditionals else [])
+    args.suffix = ("m" if args.macros else "") + ("c" if args.conditionals else "")
     args.assembler = os.path.abspath(args.assembler)
     os.makedirs(args.work, exist_ok=True)
 
@@ -116,13 +122,14 @@ def main():
                                                  "instr/line", "peak MB"))
     for style in STYLES:
         for lines in SIZES:
-            name = generate(args.work, "%s%d" % (style, lines), ["--lines", str(lines), "--style", style])
+            name = generate(args.work, "%s%d%s" % (style, lines, args.suffix),
+                            ["--lines", str(lines), "--style", style] + args.extra)
             for mode, option in MODES:
-                m = measure(args, name, lines, option) if option != "-DX" or XREF_LISTING else None
+                m = measure(args, name, lines, option) if option != "-DX" or args.xref else None
                 results[(style, lines, mode)] = m
                 print(row(style, lines, mode, m), flush=True)
     # Capacity: 60,000 lines with 20,000 labels whose names crowd some hash buckets.
-    name = generate(args.work, "labels60000", ["--lines", "60000", "--labels", "20000"])
+    name = generate(args.work, "labels60000" + args.suffix, ["--lines", "60000", "--labels", "20000"] + args.extra)
     print(row("code, 20k labels", 60000, "-q", measure(args, name, 60000, "-N")), flush=True)
 
     print()
