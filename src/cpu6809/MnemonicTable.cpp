@@ -3,6 +3,8 @@
 #include "source/LetterGroups.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
@@ -229,8 +231,19 @@ constexpr auto kMnemonicIndex = [] {
     return index;
 }();
 
-const MnemonicEntry* findMnemonic(std::string_view word) {
-    uint64_t key = packName(word);
+// The packed name of the first `length` characters of the name work area: one
+// load of eight bytes, the ones past the word masked off.
+uint64_t workKey(const std::array<char, LineState::kSymbolWork>& work, size_t length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t key;
+        std::memcpy(&key, work.data(), sizeof key);
+        return key & (~uint64_t{0} >> (64 - 8 * length));
+    } else {
+        return packName(std::string_view(work.data(), length));
+    }
+}
+
+const MnemonicEntry* findMnemonic(uint64_t key) {
     for (size_t i = slotOf(key); kMnemonicIndex[i].entry != nullptr; i = (i + 1) % kIndexSize)
         if (kMnemonicIndex[i].key == key) return kMnemonicIndex[i].entry;
     return nullptr;
@@ -245,9 +258,8 @@ bool lookupMnemonic(Assembler& as) {
     // Mnemonics have three to five letters; a longer word is none.
     size_t length = 0;
     while (length < 6 && work[length] != '\0') ++length;
-    std::string_view word(work, length);
-    if (word[0] < 'A' || word[0] > 'Z' || length < 3 || length > 5) return false;
-    const MnemonicEntry* e = findMnemonic(word);
+    if (work[0] < 'A' || work[0] > 'Z' || length < 3 || length > 5) return false;
+    const MnemonicEntry* e = findMnemonic(workKey(as.line.symbolWork, length));
     if (e == nullptr) return false;
     as.cpu.opcodeByte1 = e->opcodeByte1;
     as.cpu.opcodeByte2 = e->opcodeByte2;

@@ -72,10 +72,12 @@ void queueLocationRecord(Assembler& as) {
 
 void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n) {
     if (n == 0) return;
-    append(as, as.object.locationRecord);
-    as.object.locationRecord.clear();
-    appendByte(as, 0x01);
-    appendByte(as, static_cast<uint8_t>(n));
+    if (!as.object.locationRecord.empty()) {
+        append(as, as.object.locationRecord);
+        as.object.locationRecord.clear();
+    }
+    const uint8_t head[2] = {0x01, static_cast<uint8_t>(n)};
+    appendBytes(as, head, sizeof head);
     appendBytes(as, code, n);
 }
 
@@ -108,15 +110,15 @@ void writeObjectSectionTable(Assembler& as) {
 
 void writeLineRecords(Assembler& as) {
     ObjectWriter& w = as.object;
-    append(as, w.sectionRecords);
+    if (!w.sectionRecords.empty()) append(as, w.sectionRecords);
     if (as.cpu.directPageChanged) {
         append(as, {0x08, as.cpu.currentDirectPage});
         as.cpu.directPageChanged = false;
     }
     if (as.line.codeCount == 0) return; // the pending location waits for code
     writeCodeRecord(as, as.line.lineCode.data(), static_cast<size_t>(as.line.codeCount));
-    append(as, w.relocA);
-    append(as, w.relocB);
+    if (!w.relocA.empty()) append(as, w.relocA);
+    if (!w.relocB.empty()) append(as, w.relocB);
 }
 
 void writeObjectClosing(Assembler& as) {
