@@ -2,7 +2,7 @@
 """The v6809 benchmark: generated programs of 20,000 and 60,000 lines, assembled
 in quiet mode without a listing (-N), with a full disk listing (-D) and with a
 disk listing and cross-reference (-DX). Prints one table: the median wall time
-of several runs, lines per second, machine instructions per source line (both
+of several runs (taking turns with the other runs of the same style), lines per second, machine instructions per source line (both
 passes, the whole process, under callgrind when valgrind is installed) and peak
 resident memory (GNU time when it is installed); then the ratios that matter:
 a listing against none, and 60,000 lines against 20,000.
@@ -43,8 +43,6 @@ def run_once(assembler, work, name, option):
     p = subprocess.run([assembler, "-q", name, option], cwd=work, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
-    if p.returncode != 0:
-        sys.stderr.write("%s %s: exit status %d %s\n" % (name, option, p.returncode, p.stderr.decode(errors="replace")))
     return elapsed, p.returncode
 
 
@@ -73,16 +71,34 @@ def instructions(assembler, work, name, option):
     return None
 
 
-def measure(args, name, lines, option):
-    runs = [run_once(args.assembler, args.work, name, option) for _ in range(args.runs)]
-    if any(status != 0 for _, status in runs):
-        return {"failed": max(status for _, status in runs)}
-    return {
-        "wall": statistics.median(t for t, _ in runs),
-        "rss": peak_memory(args.assembler, args.work, name, option),
-        "instr": None if args.no_callgrind else instructions(args.assembler, args.work, name, option),
-        "lines": lines,
-    }
+def measure_all(args, jobs):
+    """Measures every (name, lines, option) of jobs. The runs take turns, one
+    of each job a round, so that a busy moment of the machine falls on all of
+    them alike."""
+    times = {job: [] for job in jobs}
+    failed = {}
+    for _ in range(args.runs):
+        for job in jobs:
+            if job in failed:
+                continue
+            name, _, option = job
+            elapsed, status = run_once(args.assembler, args.work, name, option)
+            if status != 0:
+                failed[job] = status
+            times[job].append(elapsed)
+    results = {}
+    for job in jobs:
+        name, lines, option = job
+        if job in failed:
+            results[job] = {"failed": failed[job]}
+            continue
+        results[job] = {
+            "wall": statistics.median(times[job]),
+            "rss": peak_memory(args.assembler, args.work, name, option),
+            "instr": None if args.no_callgrind else instructions(args.assembler, args.work, name, option),
+            "lines": lines,
+        }
+    return results
 
 
 def row(program, lines, mode, m):
@@ -115,22 +131,28 @@ def main():
     args.extra = (["--macros"] if args.macros else []) + (["--conditionals"] if args.conditionals else [])
     args.suffix = ("m" if args.macros else "") + ("c" if args.conditionals else "")
     args.assembler = os.path.abspath(args.assembler)
+    args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
 
     results = {}
     print("%-16s %7s  %-4s %10s %12s %12s %9s" % ("program", "lines", "mode", "median ms", "lines/s",
                                                  "instr/line", "peak MB"))
     for style in STYLES:
+        jobs = []
         for lines in SIZES:
             name = generate(args.work, "%s%d%s" % (style, lines, args.suffix),
                             ["--lines", str(lines), "--style", style] + args.extra)
+            jobs += [(name, lines, option) for _, option in MODES if option != "-DX" or args.xref]
+        measured = measure_all(args, jobs)
+        for lines in SIZES:
             for mode, option in MODES:
-                m = measure(args, name, lines, option) if option != "-DX" or args.xref else None
+                m = next((v for (n, l, o), v in measured.items() if l == lines and o == option), None)
                 results[(style, lines, mode)] = m
                 print(row(style, lines, mode, m), flush=True)
     # Capacity: 60,000 lines with 20,000 labels whose names crowd some hash buckets.
     name = generate(args.work, "labels60000" + args.suffix, ["--lines", "60000", "--labels", "20000"] + args.extra)
-    print(row("code, 20k labels", 60000, "-q", measure(args, name, 60000, "-N")), flush=True)
+    job = (name, 60000, "-N")
+    print(row("code, 20k labels", 60000, "-q", measure_all(args, [job])[job]), flush=True)
 
     print()
     print("listing against none (-D / -q):")
