@@ -60,28 +60,23 @@ constexpr std::array<bool, 256> kSecondLetter = [] {
 
 bool lookupRegister(Assembler& as) {
     LineState& line = as.line;
-    char first = static_cast<char>(line.cur() & ~0x20);
+    int p = line.scanPtr;
+    char first = static_cast<char>(line.at(p) & ~0x20);
     if (first < 'A' || first > 'Y') return false;
-    char second = line.at(line.scanPtr + 1);
+    char second = line.at(p + 1);
     if (!isRegisterDelimiter(second) && !kSecondLetter[static_cast<uint8_t>(second & ~0x20)]) return false;
-    int start = line.scanPtr;
+    // The scan moves on only when a register is found.
     char name[3] = {0, 0, 0};
     int n = 0;
-    while (!isRegisterDelimiter(line.cur())) {
-        if (n == 3) {
-            line.scanPtr = start;
-            return false;
-        }
-        name[n++] = static_cast<char>(line.cur() & ~0x20);
-        ++line.scanPtr;
+    for (char c = line.at(p); !isRegisterDelimiter(c); c = line.at(++p)) {
+        if (n == 3) return false;
+        name[n++] = static_cast<char>(c & ~0x20);
     }
     // All three positions count, so C does not match CC.
     const RegisterEntry* r =
         findInGroup(kRegisters, kRegisterIndex, std::string_view(name, static_cast<size_t>(n)));
-    if (r == nullptr) {
-        line.scanPtr = start;
-        return false;
-    }
+    if (r == nullptr) return false;
+    line.scanPtr = p;
     as.cpu.registerCode = r->registerCode;
     return true;
 }

@@ -187,7 +187,23 @@ bool insideQuotes(Assembler& as, int p) {
         q.closed = q.run = 0;
     }
     int closed = q.closed, run = q.run;
-    for (int i = q.position; i < p; ++i) {
+    int i = q.position;
+#if defined(__SSE2__)
+    // Stretches without a quote character, most operands, skipped sixteen
+    // characters at a time: they only end the run of quotes before them.
+    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
+    while (i >= 0 && i < p && i + 16 <= LineState::kLineSize) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
+        unsigned quotes = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles))));
+        int span = std::min(p - i, 16);
+        if ((quotes & ((1u << span) - 1)) != 0) break;
+        if (run != 0) closed += run == 3 ? 2 : run;
+        run = 0;
+        i += span;
+    }
+#endif
+    for (; i < p; ++i) {
         char c = line.at(i);
         if (c == '\'' || c == '"') {
             ++run;
