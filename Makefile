@@ -1,13 +1,15 @@
 # make run  - build and assemble the bundled example with a full terminal listing
 # make test - build and run every test (optimised, warnings as errors), then again under
 #             the sanitizers, then fuzz briefly
+# make bench - build, then time generated programs of 20,000 and 60,000 lines (bench/);
+#              BENCH_ARGS="--macros --conditionals --xref" passes options on
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-plain test-sanitize fuzz install clean
+.PHONY: all build run test test-plain test-sanitize fuzz bench install clean
 
 all: build
 
@@ -57,6 +59,10 @@ fuzz:
 # The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Not part of make test: it measures, it does not check.
+bench: build
+	python3 bench/run_bench.py --assembler $(BUILD)/v6809 --work $(BUILD)/bench $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz

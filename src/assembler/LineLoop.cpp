@@ -7,6 +7,13 @@
 #include "source/CharClass.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -38,69 +45,146 @@ void accountPreviousLine(Assembler& as) {
 
 bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
 
-// Stores a character of a label or operation word while the word still fits.
-void storeWordChar(LineState& line, int& stored, char c) {
-    if (stored < LineState::kNameLimit) line.symbolWork[static_cast<size_t>(stored++)] = c;
+// What ends a word of the label or operation field, as a table per character.
+enum : uint8_t {
+    kEndsWord = 1,     // tab, line feed, ";", blank: the operation word, and the skip after 33 characters
+    kEndsIndented = 2, // ":", line feed, ";", "*", blank, tab: an indented word that may be a label
+    kEndsLabel = 4,    // blank, tab, line feed, ":": a label in the first column
+};
+constexpr std::array<uint8_t, 256> kFieldClass = [] {
+    std::array<uint8_t, 256> cls{};
+    for (char c : {'\t', '\n', ';', ' '}) cls[static_cast<uint8_t>(c)] |= kEndsWord;
+    for (char c : {':', '\n', ';', '*', ' ', '\t'}) cls[static_cast<uint8_t>(c)] |= kEndsIndented;
+    for (char c : {' ', '\t', '\n', ':'}) cls[static_cast<uint8_t>(c)] |= kEndsLabel;
+    return cls;
+}();
+
+// The position of the first character from `start` of class `ends`, but no
+// further than a name's length.
+int wordEnd(const LineState& line, int start, uint8_t ends) {
+    int p = start;
+#if defined(__SSE2__)
+    // Sixteen characters at a time: the ones that end this kind of word are
+    // compared for at once. Words are short, so one step mostly finds the end.
+    if (start >= 0 && start + 32 <= LineState::kLineSize) {
+        auto any = [](__m128i c, std::initializer_list<char> set) {
+            __m128i hit = _mm_setzero_si128();
+            for (char e : set) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(e)));
+            return static_cast<unsigned>(_mm_movemask_epi8(hit));
+        };
+        for (int step = 0; step < 2; ++step, p += 16) {
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
+            unsigned hit = ends == kEndsWord       ? any(c, {'\t', '\n', ';', ' '})
+                           : ends == kEndsIndented ? any(c, {':', '\n', ';', '*', ' ', '\t'})
+                                                   : any(c, {' ', '\t', '\n', ':'});
+            if (hit != 0) return p + std::countr_zero(hit);
+        }
+        // 32 characters and no end: the loop below looks at the 33rd.
+    }
+#endif
+    while (p - start < LineState::kNameLimit && (kFieldClass[static_cast<uint8_t>(line.at(p))] & ends) == 0)
+        ++p;
+    return p;
+}
+
+// The name work area all NUL, in stores the compiler can lay out inline.
+void clearWork(LineState& line) {
+    static_assert(LineState::kSymbolWork > 64);
+    std::memset(line.symbolWork.data(), 0, 64);
+    std::memset(line.symbolWork.data() + 64, 0, LineState::kSymbolWork - 64);
+}
+
+// The first characters of the word at `from` go to the name work area, as many
+// as a label or operation word keeps; the rest of the area is NUL.
+void storeWord(LineState& line, int from, int length) {
+    clearWork(line);
+    size_t n = static_cast<size_t>(
+        std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
+    if (n != 0) std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
+}
+
+// Upper-cases the first `length` characters of the name work area, up to a NUL
+// the word may hold.
+void upperWord(LineState& line, int length) {
+    char* work = line.symbolWork.data();
+#if defined(__SSE2__)
+    if (length <= 16) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work));
+        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
+        int n = std::min(length, std::countr_zero(nul | 0x10000u));
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        __m128i within = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n)));
+        __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
+        __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_sub_epi8(c, minus));
+        return;
+    }
+#endif
+    for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
 }
 
 // The label field; returns where the line goes on.
 Next labelField(Assembler& as) {
     LineState& line = as.line;
     char c = line.at(0);
-    int stored = 0;
-    line.symbolWork.fill(0);
     if (isBlank(c)) {
         skipBlanks(line);
-        for (;;) {
-            char ch = line.cur();
-            if (ch == ':') {
-                ++line.scanPtr;
+        int start = line.scanPtr;
+        int p = wordEnd(line, start, kEndsIndented);
+        if (p - start < LineState::kNameLimit) {
+            if (line.at(p) == ':') {
+                storeWord(line, start, p - start);
+                line.scanPtr = p + 1;
                 defineLabel(as);
                 return Next::Operation;
             }
-            if (ch == '\n' || ch == ';' || ch == '*' || isBlank(ch)) {
-                // An indented word is a label only with a colon.
-                line.scanPtr = line.lineStart;
-                return Next::Operation;
+            // An indented word is a label only with a colon. It is the
+            // operation word when a character that ends one stopped the scan.
+            clearWork(line);
+            if (kFieldClass[static_cast<uint8_t>(line.at(p))] & kEndsWord) {
+                line.flags.operationStart = start;
+                line.flags.operationEnd = p;
             }
-            storeWordChar(line, stored, ch);
-            ++line.scanPtr;
-            if (stored == LineState::kNameLimit) {
-                while (!stopsWord(line.cur())) ++line.scanPtr;
-                if (line.at(line.scanPtr - 1) == ':') {
-                    defineLabel(as);
-                } else {
-                    line.scanPtr = line.lineStart;
-                }
-                return Next::Operation;
-            }
+            line.scanPtr = line.lineStart;
+            return Next::Operation;
         }
+        while (!stopsWord(line.at(p))) ++p;
+        if (line.at(p - 1) == ':') {
+            storeWord(line, start, LineState::kNameLimit);
+            line.scanPtr = p;
+            defineLabel(as);
+        } else {
+            clearWork(line);
+            line.scanPtr = line.lineStart;
+        }
+        return Next::Operation;
     }
     switch (c) {
-    case '.': return Next::Operation;
-    case '\n': line.flags.listNoAddress = true; return Next::EndCheck;
+    case '.': clearWork(line); return Next::Operation;
+    case '\n':
+        clearWork(line);
+        line.flags.listNoAddress = true;
+        return Next::EndCheck;
     case '*':
     case ';':
+        clearWork(line);
         line.flags.listNoAddress = true;
         line.scanPtr = line.lineStart;
         return Next::Listing;
     default: break;
     }
-    for (;;) {
-        char ch = line.cur();
-        if (isBlank(ch) || ch == '\n') break;
-        if (ch == ':') {
-            ++line.scanPtr;
-            break;
-        }
-        storeWordChar(line, stored, ch);
-        ++line.scanPtr;
-        if (stored == LineState::kNameLimit) {
-            while (line.cur() != ':' && !stopsWord(line.cur())) ++line.scanPtr;
-            if (line.cur() == ':') ++line.scanPtr;
-            break;
-        }
+    int start = line.scanPtr;
+    int p = wordEnd(line, start, kEndsLabel);
+    int length = p - start;
+    if (length == LineState::kNameLimit) {
+        while (line.at(p) != ':' && !stopsWord(line.at(p))) ++p;
+        if (line.at(p) == ':') ++p;
+    } else if (line.at(p) == ':') {
+        ++p;
     }
+    storeWord(line, start, length);
+    line.scanPtr = p;
     defineLabel(as);
     return Next::Operation;
 }
@@ -121,29 +205,20 @@ Next operationField(Assembler& as) {
         line.flags.listNoAddress = true;
         return Next::Listing;
     }
-    line.symbolWork.fill(0);
-    int stored = 0;
-    for (;;) {
-        char ch = line.cur();
-        if (ch == '\n') break;
-        if (isBlank(ch) || ch == ';') {
-            ++line.scanPtr;
-            break;
-        }
-        storeWordChar(line, stored, ch);
-        ++line.scanPtr;
-        if (stored == LineState::kNameLimit) {
-            while (!stopsWord(line.cur())) ++line.scanPtr;
-            break;
-        }
+    int start = line.scanPtr;
+    int p = line.flags.operationStart == start ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
+    int length = p - start;
+    if (length == LineState::kNameLimit) {
+        while (!stopsWord(line.at(p))) ++p;
+    } else if (line.at(p) != '\n') {
+        ++p; // the blank or ";" after the word
     }
+    storeWord(line, start, length);
+    line.scanPtr = p;
     std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
     skipBlanks(line);
     line.operandStart = line.scanPtr;
-    for (char& ch : line.symbolWork) {
-        if (ch == '\0') break;
-        ch = toUpperChar(ch);
-    }
+    upperWord(line, length);
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);

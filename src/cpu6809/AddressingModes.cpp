@@ -4,6 +4,12 @@
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <bit>
+#include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace v6809 {
 
 namespace {
@@ -130,13 +136,32 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
 }
 
-// The character at p, scanning ahead from it to the first of `stops`.
-char scanAhead(const LineState& line, std::string_view stops) {
-    for (int p = line.scanPtr;; ++p) {
+// The first character at or after the scan position that is one of `stops`
+// or a NUL; sixteen characters at a time where SSE2 is there.
+char scanAhead(const LineState& line, std::initializer_list<char> stops) {
+    int p = line.scanPtr;
+#if defined(__SSE2__)
+    if (p >= 0) {
+        for (; p + 16 <= LineState::kLineSize; p += 16) {
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
+            __m128i hit = _mm_cmpeq_epi8(c, _mm_setzero_si128());
+            for (char s : stops) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(s)));
+            if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
+                return line.at(p + std::countr_zero(mask));
+        }
+    }
+#endif
+    for (;; ++p) {
         char c = line.at(p);
-        if (stops.find(c) != std::string_view::npos || c == '\0') return c;
+        if (c == '\0') return c;
+        for (char s : stops)
+            if (c == s) return c;
     }
 }
+
+constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'};
+constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '\n'};
+constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
 
 // The offset of n,R or [n,R] from `start`, then the comma and the register
 // again; false when the operand stops short (and is reported).
@@ -162,7 +187,7 @@ bool forcedOffset(Assembler& as) {
     char c = line.cur();
     if (c != '<' && c != '>') return false;
     ++line.scanPtr;
-    bool indexed = scanAhead(line, ",]; \t\n") == ',';
+    bool indexed = scanAhead(line, kEndsForcedOffset) == ',';
     --line.scanPtr;
     if (!indexed) return false;
     as.cpu.forcedOffsetBits = c == '<' ? 8 : 16;
@@ -259,7 +284,7 @@ AddressingMode indirect(Assembler& as) {
         return AddressingMode::Indexed;
     }
     int start = line.scanPtr;
-    if (!forced && scanAhead(line, "], \n") != ',') {
+    if (!forced && scanAhead(line, kEndsIndirectOffset) != ',') {
         evalUnsigned16(as);
         post = 0x9F;
         closingBracket(as);
@@ -356,7 +381,7 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
-    if (scanAhead(line, ",; \t\n") == ',') return expressionIndexed(as);
+    if (scanAhead(line, kEndsOperandWord) == ',') return expressionIndexed(as);
     return directOrExtended(as);
 }
 

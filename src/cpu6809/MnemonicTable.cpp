@@ -3,6 +3,8 @@
 #include "source/LetterGroups.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
@@ -195,9 +197,57 @@ constexpr size_t countNames(auto const& table) {
 static_assert(countNames(kThreeLetter) + countNames(kFourLetter) + countNames(kFiveLetter) == 166,
               "the instruction set has 166 mnemonics");
 
-constexpr auto kThreeIndex = letterIndex<26>(kThreeLetter);
-constexpr auto kFourIndex = letterIndex<26>(kFourLetter);
-constexpr auto kFiveIndex = letterIndex<1>(kFiveLetter); // a group for A alone
+// The three tables behind one open-addressed index on the whole name, packed a
+// character a byte: a lookup is one probe, and finds what the letter groups hold.
+constexpr uint64_t packName(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        key |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    return key;
+}
+
+struct IndexSlot {
+    uint64_t key = 0;
+    const MnemonicEntry* entry = nullptr;
+};
+
+constexpr size_t kIndexSize = 512;
+constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 55); }
+static_assert(kIndexSize == size_t{1} << 9, "slotOf yields 9 bits");
+
+constexpr auto kMnemonicIndex = [] {
+    std::array<IndexSlot, kIndexSize> index{};
+    auto add = [&](const auto& table) {
+        for (const MnemonicEntry& e : table) {
+            if (e.name.empty()) continue;
+            size_t i = slotOf(packName(e.name));
+            while (index[i].entry != nullptr) i = (i + 1) % kIndexSize;
+            index[i] = {packName(e.name), &e};
+        }
+    };
+    add(kThreeLetter);
+    add(kFourLetter);
+    add(kFiveLetter);
+    return index;
+}();
+
+// The packed name of the first `length` characters of the name work area: one
+// load of eight bytes, the ones past the word masked off.
+uint64_t workKey(const std::array<char, LineState::kSymbolWork>& work, size_t length) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t key;
+        std::memcpy(&key, work.data(), sizeof key);
+        return key & (~uint64_t{0} >> (64 - 8 * length));
+    } else {
+        return packName(std::string_view(work.data(), length));
+    }
+}
+
+const MnemonicEntry* findMnemonic(uint64_t key) {
+    for (size_t i = slotOf(key); kMnemonicIndex[i].entry != nullptr; i = (i + 1) % kIndexSize)
+        if (kMnemonicIndex[i].key == key) return kMnemonicIndex[i].entry;
+    return nullptr;
+}
 
 } // namespace
 
@@ -205,17 +255,11 @@ bool lookupMnemonic(Assembler& as) {
     const char* work = as.line.symbolWork.data();
     char first = static_cast<char>(work[0] & ~0x20);
     if (first < 'A' || first > 'Z') return false;
+    // Mnemonics have three to five letters; a longer word is none.
     size_t length = 0;
-    while (length < as.line.symbolWork.size() && work[length] != '\0') ++length;
-    std::string_view word(work, length);
-    if (word[0] < 'A' || word[0] > 'Z') return false;
-    const MnemonicEntry* e = nullptr;
-    switch (length) {
-    case 3: e = findInGroup(kThreeLetter, kThreeIndex, word); break;
-    case 4: e = findInGroup(kFourLetter, kFourIndex, word); break;
-    case 5: e = findInGroup(kFiveLetter, kFiveIndex, word); break;
-    default: return false;
-    }
+    while (length < 6 && work[length] != '\0') ++length;
+    if (work[0] < 'A' || work[0] > 'Z' || length < 3 || length > 5) return false;
+    const MnemonicEntry* e = findMnemonic(workKey(as.line.symbolWork, length));
     if (e == nullptr) return false;
     as.cpu.opcodeByte1 = e->opcodeByte1;
     as.cpu.opcodeByte2 = e->opcodeByte2;

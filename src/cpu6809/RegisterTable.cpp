@@ -39,34 +39,44 @@ constexpr auto kRegisters = std::to_array<RegisterEntry>({
 static_assert(lettersGrouped(kRegisters, 25, 1, 3), "one closed group per letter A to Y");
 constexpr auto kRegisterIndex = letterIndex<25>(kRegisters);
 
-bool isRegisterDelimiter(char c) {
-    return c == '\t' || c == '\n' || c == ' ' || c == ',' || c == '+' || c == '-' || c == ';' || c == ']';
-}
+constexpr std::array<bool, 256> kRegisterDelimiter = [] {
+    std::array<bool, 256> delimiter{};
+    for (char c : {'\t', '\n', ' ', ',', '+', '-', ';', ']'}) delimiter[static_cast<uint8_t>(c)] = true;
+    return delimiter;
+}();
+
+bool isRegisterDelimiter(char c) { return kRegisterDelimiter[static_cast<uint8_t>(c)]; }
+
+// The second letters of the names longer than one letter: a word whose second
+// character is none of them, nor a delimiter, names no register.
+constexpr std::array<bool, 256> kSecondLetter = [] {
+    std::array<bool, 256> second{};
+    for (const RegisterEntry& e : kRegisters)
+        if (e.name.size() >= 2) second[static_cast<uint8_t>(e.name[1])] = true;
+    return second;
+}();
 
 } // namespace
 
 bool lookupRegister(Assembler& as) {
     LineState& line = as.line;
-    char first = static_cast<char>(line.cur() & ~0x20);
+    int p = line.scanPtr;
+    char first = static_cast<char>(line.at(p) & ~0x20);
     if (first < 'A' || first > 'Y') return false;
-    int start = line.scanPtr;
+    char second = line.at(p + 1);
+    if (!isRegisterDelimiter(second) && !kSecondLetter[static_cast<uint8_t>(second & ~0x20)]) return false;
+    // The scan moves on only when a register is found.
     char name[3] = {0, 0, 0};
     int n = 0;
-    while (!isRegisterDelimiter(line.cur())) {
-        if (n == 3) {
-            line.scanPtr = start;
-            return false;
-        }
-        name[n++] = static_cast<char>(line.cur() & ~0x20);
-        ++line.scanPtr;
+    for (char c = line.at(p); !isRegisterDelimiter(c); c = line.at(++p)) {
+        if (n == 3) return false;
+        name[n++] = static_cast<char>(c & ~0x20);
     }
     // All three positions count, so C does not match CC.
     const RegisterEntry* r =
         findInGroup(kRegisters, kRegisterIndex, std::string_view(name, static_cast<size_t>(n)));
-    if (r == nullptr) {
-        line.scanPtr = start;
-        return false;
-    }
+    if (r == nullptr) return false;
+    line.scanPtr = p;
     as.cpu.registerCode = r->registerCode;
     return true;
 }

@@ -11,10 +11,10 @@ namespace {
 
 using Wide = Value80::Wide;
 
+// Whether bytes `from` to 9 all hold b (0 or 0xFF).
 bool bytesAre(const Value80& v, int from, uint8_t b) {
-    for (int i = from; i < 10; ++i)
-        if (v.byte(i) != b) return false;
-    return true;
+    Wide above = v.bits >> (8 * from);
+    return above == (b == 0 ? 0 : Value80::kMask >> (8 * from));
 }
 
 void tooLarge(Assembler& as) { reportError(as, ErrorCode::NumberTooLarge); }

@@ -5,8 +5,11 @@
 #include "source/CharClass.h"
 
 #include <array>
-#include <string>
+#include <bit>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -72,11 +75,227 @@ constexpr bool operatorTableIntact() {
 }
 static_assert(operatorTableIntact(), "every operator but the last has a text of at most six characters");
 
-// The first entry whose text matches; the end of the table when none does.
-size_t findOperator(std::string_view text) {
-    for (size_t i = 0; i < kEndOfTable; ++i)
-        if (kOperators[i].text == text) return i;
+// The first entry whose text is the one character c, for every c: a single
+// operator character is found with one table read.
+constexpr std::array<uint8_t, 256> kSingleOperator = [] {
+    std::array<uint8_t, 256> index{};
+    index.fill(kEndOfTable);
+    for (size_t i = kEndOfTable; i-- > 0;)
+        if (kOperators[i].text.size() == 1)
+            index[static_cast<uint8_t>(kOperators[i].text[0])] = static_cast<uint8_t>(i);
+    return index;
+}();
+constexpr size_t kPowerIndex = 5;
+static_assert(kOperators[kPowerIndex].text == "**", "** is the only two-character operator without dots");
+static_assert(kSingleOperator['>'] == 16 && kSingleOperator['<'] == 18 && kSingleOperator['+'] == 1 &&
+                  kSingleOperator['-'] == 2,
+              "the infix forms come before the prefix forms of the same character");
+
+// The characters that end a plain term whatever follows them.
+constexpr std::array<bool, 256> kEndsTerm = [] {
+    std::array<bool, 256> ends{};
+    for (char c : {'\n', ',', ' ', '\t', ';', ']', '\0'}) ends[static_cast<uint8_t>(c)] = true;
+    return ends;
+}();
+
+// The characters that may end a plain term, depending on what surrounds them;
+// every other character simply belongs to it.
+constexpr std::array<bool, 256> kMayEndTerm = [] {
+    std::array<bool, 256> may = kEndsTerm;
+    may['.'] = true;
+    for (size_t c = 0; c < may.size(); ++c)
+        if (kSingleOperator[c] != kEndOfTable) may[c] = true;
+    return may;
+}();
+
+// An operator text of up to eight characters as one number, a character a byte.
+constexpr uint64_t packText(std::string_view text) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < text.size() && i < 8; ++i)
+        key |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    return key;
+}
+
+struct DottedOperator {
+    uint64_t key = 0;
+    uint8_t index = 0;
+};
+
+// The dotted operators by their packed text, open-addressed; a text is in the
+// table once, at its first entry.
+constexpr size_t kDottedSlots = 64;
+constexpr size_t dottedSlot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 58); }
+constexpr auto kDotted = [] {
+    std::array<DottedOperator, kDottedSlots> dotted{};
+    for (size_t i = 0; i < kEndOfTable; ++i) {
+        if (kOperators[i].text[0] != '.') continue;
+        uint64_t key = packText(kOperators[i].text);
+        size_t slot = dottedSlot(key);
+        while (dotted[slot].key != 0 && dotted[slot].key != key) slot = (slot + 1) % kDottedSlots;
+        if (dotted[slot].key == 0) dotted[slot] = {key, static_cast<uint8_t>(i)};
+    }
+    return dotted;
+}();
+
+// The table index of a dotted operator by its packed upper-case text.
+size_t findDotted(uint64_t key) {
+    for (size_t slot = dottedSlot(key); kDotted[slot].key != 0; slot = (slot + 1) % kDottedSlots)
+        if (kDotted[slot].key == key) return kDotted[slot].index;
     return kEndOfTable;
+}
+
+// A dotted operator such as .AND. at position p: its table index, and its
+// length. The term scan and the evaluation loop both ask about the same ".";
+// the answer for the last position is kept until the next line.
+size_t dottedAt(Assembler& as, int p, int& length) {
+    const LineState& line = as.line;
+    QuoteCount& memo = as.expr.quotes;
+    if (memo.dottedPosition == p) {
+        if (memo.dottedIndex != kEndOfTable) length = memo.dottedLength;
+        return memo.dottedIndex;
+    }
+    size_t index = kEndOfTable;
+    for (int k = 2; k <= 4; ++k) {
+        if (line.at(p + k + 1) != '.') continue;
+        bool inside = true;
+        for (int i = 1; i <= k; ++i)
+            if (line.at(p + i) == '.' || line.at(p + i) == '\n') inside = false;
+        if (inside) {
+            char text[6];
+            for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
+            index = findDotted(packText(std::string_view(text, static_cast<size_t>(k + 2))));
+            if (index != kEndOfTable) length = k + 2;
+        }
+        break;
+    }
+    memo.dottedPosition = p;
+    memo.dottedIndex = static_cast<uint8_t>(index);
+    if (index != kEndOfTable) memo.dottedLength = static_cast<uint8_t>(length);
+    return index;
+}
+
+// A single operator character is part of a constant when it stands between two
+// equal quotes, or behind an odd number of quotes in the operand field. The
+// count carries on from the last position asked about, so that a line costs
+// one walk however many operator characters it holds.
+bool insideQuotes(Assembler& as, int p) {
+    const LineState& line = as.line;
+    char before = line.at(p - 1), after = line.at(p + 1);
+    if (before == after && (before == '\'' || before == '"')) return true;
+    if (p <= line.operandStart) return false;
+    QuoteCount& q = as.expr.quotes;
+    if (q.from != line.operandStart || q.position > p) {
+        q.from = q.position = line.operandStart;
+        q.closed = q.run = 0;
+    }
+    int closed = q.closed, run = q.run;
+    int i = q.position;
+#if defined(__SSE2__)
+    // Stretches without a quote character, most operands, skipped sixteen
+    // characters at a time: they only end the run of quotes before them.
+    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
+    while (i >= 0 && i < p && i + 16 <= LineState::kLineSize) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
+        unsigned quotes = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles))));
+        int span = std::min(p - i, 16);
+        if ((quotes & ((1u << span) - 1)) != 0) break;
+        if (run != 0) closed += run == 3 ? 2 : run;
+        run = 0;
+        i += span;
+    }
+#endif
+    for (; i < p; ++i) {
+        char c = line.at(i);
+        if (c == '\'' || c == '"') {
+            ++run;
+        } else if (run != 0) {
+            closed += run == 3 ? 2 : run; // a run of exactly three quotes counts as two
+            run = 0;
+        }
+    }
+    q.position = p;
+    q.closed = closed;
+    q.run = run;
+    int count = closed + (run == 3 ? 2 : run);
+    return count % 2 == 1;
+}
+
+// The operator character(s) at p, or the end of the table.
+size_t operatorAt(Assembler& as, int p, int& length) {
+    const LineState& line = as.line;
+    char c = line.at(p);
+    bool power = c == '*' && line.at(p + 1) == '*';
+    length = power ? 2 : 1;
+    size_t index = power ? kPowerIndex : kSingleOperator[static_cast<uint8_t>(c)];
+    if (index == kEndOfTable) return kEndOfTable;
+    QuoteCount& q = as.expr.quotes;
+    if (q.operatorPosition == p && q.from == line.operandStart) return q.operatorIndex;
+    if (insideQuotes(as, p)) index = kEndOfTable;
+    q.operatorPosition = p;
+    q.operatorIndex = static_cast<uint8_t>(index);
+    return index;
+}
+
+bool endsPlainToken(Assembler& as, int p) {
+    const LineState& line = as.line;
+    char c = line.at(p);
+    if (kEndsTerm[static_cast<uint8_t>(c)]) return true;
+    int length;
+    if (c == '.') return dottedAt(as, p, length) != kEndOfTable;
+    return operatorAt(as, p, length) != kEndOfTable;
+}
+
+// Where the plain term that starts at `start` ends.
+int plainTermEnd(Assembler& as, int start) {
+    int p = start + 1;
+#if defined(__SSE2__)
+    // Letters, digits and "_", the bulk of every name, skipped sixteen at a time.
+    const char* text = as.line.lineBuffer.data();
+    const __m128i zeroBelow = _mm_set1_epi8('0' - 1), nineAbove = _mm_set1_epi8('9' + 1);
+    const __m128i aBelow = _mm_set1_epi8('a' - 1), zAbove = _mm_set1_epi8('z' + 1);
+    const __m128i lowerBit = _mm_set1_epi8(0x20), underscore = _mm_set1_epi8('_');
+    while (p + 16 <= LineState::kLineSize) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        __m128i lower = _mm_or_si128(c, lowerBit);
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, zeroBelow), _mm_cmpgt_epi8(nineAbove, c));
+        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, aBelow), _mm_cmpgt_epi8(zAbove, lower));
+        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, underscore));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        if (other != 0) {
+            p += std::countr_zero(other);
+            break;
+        }
+        p += 16;
+    }
+#endif
+    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))] || !endsPlainToken(as, p)) ++p;
+    return p;
+}
+
+// A plain term at the scan position: where it ends (-1 when the expression does
+// not start with one), and whether it is all of the expression, the evaluation
+// loop ending right behind it.
+struct FirstTerm {
+    int end = -1;
+    bool alone = false;
+};
+
+FirstTerm firstTerm(Assembler& as) {
+    const LineState& line = as.line;
+    char c = line.cur();
+    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return {};
+    int end = plainTermEnd(as, line.scanPtr);
+    switch (line.at(end)) {
+    case '\n':
+    case ',':
+    case '\t':
+    case ';':
+    case '\0':
+    case ']': return {end, true};
+    case ' ': return {end, !insideQuotes(as, end)};
+    default: return {end, false};
+    }
 }
 
 struct OperatorPair {
@@ -93,7 +312,9 @@ struct Evaluation {
     bool operandExpected = true;
     bool stringTerm = false; // the last term was a quoted string
     int terms = 0;
-    Value80 lastTerm; // what the last term gave, even when it failed
+    Value80 lastTerm;                                  // what the last term gave, even when it failed
+    std::array<char, LineState::kLineSize + 1> quoted; // the last quoted term
+    int firstStart = -1, firstEnd = -1;                // the first term, already found
 
     explicit Evaluation(Assembler& a) : as(a), line(a.line) { ops[opCount++] = {kSentinel, kSentinel}; }
 
@@ -115,57 +336,15 @@ struct Evaluation {
 
     bool popAndApply() { return apply(ops[static_cast<size_t>(--opCount)]); }
 
-    // A dotted operator such as .AND. at position p: its table index, and its length.
-    size_t dottedAt(int p, int& length) const {
-        for (int k = 2; k <= 4; ++k) {
-            if (line.at(p + k + 1) != '.') continue;
-            for (int i = 1; i <= k; ++i)
-                if (line.at(p + i) == '.' || line.at(p + i) == '\n') return kEndOfTable;
-            std::string text;
-            for (int i = 0; i <= k + 1; ++i) text.push_back(toUpperChar(line.at(p + i)));
-            size_t index = findOperator(text);
-            if (index != kEndOfTable) length = k + 2;
-            return index;
-        }
-        return kEndOfTable;
-    }
-
-    // A single operator character is part of a constant when it stands between two
-    // equal quotes, or behind an odd number of quotes in the operand field.
-    bool insideQuotes(int p) const {
-        char before = line.at(p - 1), after = line.at(p + 1);
-        if (before == after && (before == '\'' || before == '"')) return true;
-        int count = 0;
-        for (int i = std::min(line.operandStart, p); i < p;) {
-            if (line.at(i) != '\'' && line.at(i) != '"') {
-                ++i;
-                continue;
-            }
-            int run = 0;
-            while (i < p && (line.at(i) == '\'' || line.at(i) == '"')) ++i, ++run;
-            count += run == 3 ? 2 : run;
-        }
-        return count % 2 == 1;
-    }
-
-    // The operator character(s) at p, or the end of the table.
-    size_t operatorAt(int p, int& length) const {
-        char c = line.at(p);
-        length = c == '*' && line.at(p + 1) == '*' ? 2 : 1;
-        if (c == '.') return kEndOfTable;
-        const char text[2] = {c, '*'};
-        size_t index = findOperator(std::string_view(text, static_cast<size_t>(length)));
-        if (index == kEndOfTable || insideQuotes(p)) return kEndOfTable;
-        return index;
-    }
-
-    bool collectQuoted(std::string& token) {
+    // The quoted string at the scan position into `quoted`, a doubled quote kept once.
+    bool collectQuoted(size_t& length) {
         char quote = line.cur();
-        token.push_back(quote);
+        length = 0;
+        quoted[length++] = quote;
         ++line.scanPtr;
         for (;;) {
             char c = line.cur();
-            if (c == '\n') {
+            if (c == '\n' || line.scanPtr >= LineState::kLineSize) {
                 if (quote != '"') return true; // an apostrophe string may end with the line
                 // The constant itself is reported first.
                 reportError(as, ErrorCode::IllegalAsciiDesignator);
@@ -174,38 +353,36 @@ struct Evaluation {
             ++line.scanPtr;
             if (c == quote) {
                 if (line.cur() == quote) {
-                    token.push_back(quote);
+                    quoted[length++] = quote;
                     ++line.scanPtr;
                     continue;
                 }
-                token.push_back(quote);
+                quoted[length++] = quote;
                 return true;
             }
-            token.push_back(c);
+            quoted[length++] = c;
         }
     }
 
-    bool endsPlainToken(int p) const {
-        char c = line.at(p);
-        if (c == '\n' || c == ',' || isBlank(c) || c == ';' || c == ']' || c == '\0') return true;
-        int length;
-        if (c == '.' && dottedAt(p, length) != kEndOfTable) return true;
-        return operatorAt(p, length) != kEndOfTable;
-    }
-
     bool term(bool location) {
-        std::string token;
+        std::string_view token;
         stringTerm = false;
         char c = line.cur();
         if (location) {
             token = "*";
             ++line.scanPtr;
         } else if (c == '\'' || c == '"') {
-            if (!collectQuoted(token)) return false;
+            size_t length;
+            if (!collectQuoted(length)) return false;
+            token = std::string_view(quoted.data(), length);
             stringTerm = true;
         } else {
-            do token.push_back(line.at(line.scanPtr++));
-            while (!endsPlainToken(line.scanPtr));
+            // A plain term is read where it stands in the line.
+            int start = line.scanPtr;
+            int p = start == firstStart && firstEnd >= 0 ? firstEnd : plainTermEnd(as, start);
+            line.scanPtr = p;
+            int end = std::min(p, LineState::kLineSize);
+            token = std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
         }
         Value80 value;
         bool ok = scanTerm(as, token, value);
@@ -280,7 +457,7 @@ struct Evaluation {
             if (c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0') break;
             int length = 1;
             if (c == '.') {
-                size_t index = dottedAt(line.scanPtr, length);
+                size_t index = dottedAt(as, line.scanPtr, length);
                 bool ended = false;
                 if (index == kEndOfTable) {
                     if (!term(false)) return false;
@@ -290,7 +467,7 @@ struct Evaluation {
                 if (ended) break;
                 continue;
             }
-            size_t index = operatorAt(line.scanPtr, length);
+            size_t index = operatorAt(as, line.scanPtr, length);
             if (index != kEndOfTable) {
                 if (c == '*' && (operandExpected || values.count == 0)) {
                     if (!term(true)) return false;
@@ -301,7 +478,7 @@ struct Evaluation {
                 if (ended) break;
                 continue;
             }
-            if (c == ']' || (isBlank(c) && !insideQuotes(line.scanPtr))) break;
+            if (c == ']' || (isBlank(c) && !insideQuotes(as, line.scanPtr))) break;
             if (!term(false)) return false;
         }
         while (ops[static_cast<size_t>(opCount - 1)].index != kSentinel)
@@ -318,17 +495,17 @@ size_t operatorLength(std::string_view text) {
     if (at(0) == '.') {
         for (size_t k = 2; k <= 4; ++k) {
             if (at(k + 1) != '.') continue;
-            std::string word;
+            char word[6];
             for (size_t i = 0; i <= k + 1; ++i) {
                 if (i >= 1 && i <= k && (at(i) == '.' || at(i) == '\n')) return 0;
-                word.push_back(toUpperChar(at(i)));
+                word[i] = toUpperChar(at(i));
             }
-            return findOperator(word) == kEndOfTable ? 0 : k + 2;
+            return findDotted(packText(std::string_view(word, k + 2))) == kEndOfTable ? 0 : k + 2;
         }
         return 0;
     }
     if (at(0) == '*' && at(1) == '*') return 2;
-    return text.empty() || findOperator(text.substr(0, 1)) == kEndOfTable ? 0 : 1;
+    return !text.empty() && kSingleOperator[static_cast<uint8_t>(text[0])] != kEndOfTable ? 1 : 0;
 }
 
 bool evaluate(Assembler& as) {
@@ -337,7 +514,29 @@ bool evaluate(Assembler& as) {
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
+    FirstTerm first = firstTerm(as);
+    if (first.alone) {
+        int termEnd = first.end;
+        // Most operands are one symbol or number: the evaluation the stacks would
+        // make, without them.
+        LineState& line = as.line;
+        int start = line.scanPtr;
+        line.scanPtr = termEnd;
+        int end = std::min(termEnd, LineState::kLineSize);
+        Value80 value;
+        bool ok = scanTerm(
+            as, std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start)), value);
+        e.result.failed = !ok;
+        e.result.value = value;
+        if (ok) {
+            ++e.termCounter;
+            e.result.negative = value.negative();
+        }
+        return ok;
+    }
     Evaluation ev(as);
+    ev.firstStart = as.line.scanPtr;
+    ev.firstEnd = first.end;
     bool ok = ev.run();
     e.result.failed = !ok;
     if (ok) {

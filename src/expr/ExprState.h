@@ -9,15 +9,17 @@ namespace v6809 {
 
 // What the evaluator learned about one operand item, for relocation records
 // and the choice of addressing modes.
+// The flags the line loop clears come first, side by side, so that clearing
+// them is a store or two.
 struct OperandToken {
     bool external = false;
-    uint16_t externNumber = 0;
     bool relocatable = false; // an odd number of relocatable symbols
-    bool forward = false;     // a symbol is undefined or defined on a later line
-    bool directPage = false;  // a symbol of a direct-page section
-    uint16_t sectionNumber = 0;
     bool lowByte = false;
     bool highByte = false;
+    bool forward = false;    // a symbol is undefined or defined on a later line
+    bool directPage = false; // a symbol of a direct-page section
+    uint16_t externNumber = 0;
+    uint16_t sectionNumber = 0;
     uint8_t droppedLowByte = 0;
 };
 
@@ -28,6 +30,25 @@ struct ExprResult {
     bool hadOperator = false;
     uint16_t segment = 0;
     bool failed = false;
+};
+
+// Quote characters counted from the start of the operand field up to `position`:
+// `closed` for the runs behind it, `run` for the one that reaches it. With them,
+// what the last operator positions looked at turned out to be; all of it holds
+// for one line.
+struct QuoteCount {
+    int from = -1;
+    int position = 0;
+    int closed = 0;
+    int run = 0;
+    // The last operator character looked at: the term scan and the evaluation
+    // loop both ask about it.
+    int operatorPosition = -1;
+    uint8_t operatorIndex = 0;
+    // The same for the last "." looked at as the start of a dotted operator.
+    int dottedPosition = -1;
+    uint8_t dottedIndex = 0;
+    uint8_t dottedLength = 0;
 };
 
 struct ExprState {
@@ -54,6 +75,8 @@ struct ExprState {
     std::string stringChars;
     bool plainString = false;
 
+    QuoteCount quotes; // carried through the line, so that no operator rescans it
+
     // Per evaluation.
     int termCounter = 1;
     int firstSegmentMark = 1;
@@ -69,6 +92,7 @@ struct ExprState {
         }
         operandIndex = 1;
         eitherSign = false;
+        quotes = QuoteCount{};
     }
     void startPass() {
         spaces = false;

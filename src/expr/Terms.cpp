@@ -4,32 +4,37 @@
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace v6809 {
 
 namespace {
 
-struct NumberForm {
-    unsigned radix;
-    std::string_view terminators; // a terminator ends the digits and is consumed
-};
-
-NumberForm formOf(unsigned radix) {
+// A terminator ends the digits of a number and is consumed.
+bool isTerminator(unsigned radix, char c) {
+    if (c == ':') return true;
+    char u = toUpperChar(c);
     switch (radix) {
-    case 2: return {2, "Bb:"};
-    case 8: return {8, "OoQq:"};
-    case 16: return {16, "Hh:"};
-    default: return {10, "Dd:"};
+    case 2: return u == 'B';
+    case 8: return u == 'O' || u == 'Q';
+    case 16: return u == 'H';
+    default: return u == 'D';
     }
 }
 
-int digitValue(char c) {
-    if (isDigit(c)) return c - '0';
-    char u = toUpperChar(c);
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
+// The value of every digit character, -1 for the others.
+constexpr std::array<int8_t, 256> kDigitValue = [] {
+    std::array<int8_t, 256> value{};
+    value.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) value[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        value[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+        value[static_cast<size_t>(c + 32)] = static_cast<int8_t>(c - 'A' + 10);
+    }
+    return value;
+}();
 
 // The radix of a number without prefix: the RADIX setting, else the suffix letter.
 unsigned radixOf(Assembler& as, std::string_view token) {
@@ -47,25 +52,36 @@ unsigned radixOf(Assembler& as, std::string_view token) {
 // left behind the terminator is "UNDEFINED SYMBOL" unless `silent`.
 bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned radix, bool silent,
                  Value80& value) {
-    NumberForm form = formOf(radix);
+    if (radix != 2 && radix != 8 && radix != 16) radix = 10;
+    // The value grows in 64 bits while it is short, in the full width after.
+    uint64_t small = 0;
     Value80::Wide v = 0;
+    bool wide = false;
     size_t i = start;
     int digits = 0;
     bool good = true;
     for (; i < token.size(); ++i) {
         char c = token[i];
-        if (form.terminators.find(c) != std::string_view::npos) {
-            ++i;
+        int d = kDigitValue[static_cast<uint8_t>(c)];
+        if (d < 0 || static_cast<unsigned>(d) >= radix) {
+            // No terminator is a digit of its own radix.
+            if (isTerminator(radix, c)) {
+                ++i;
+            } else {
+                good = false;
+            }
             break;
         }
-        int d = digitValue(c);
-        if (d < 0 || static_cast<unsigned>(d) >= form.radix) {
-            good = false;
-            break;
-        }
-        v = (v * form.radix + static_cast<unsigned>(d)) & Value80::kMask;
         ++digits;
+        if (!wide && (small >> 56) == 0) {
+            small = small * radix + static_cast<unsigned>(d);
+            continue;
+        }
+        if (!wide) v = small;
+        wide = true;
+        v = (v * radix + static_cast<unsigned>(d)) & Value80::kMask;
     }
+    if (!wide) v = small;
     if (!good || digits == 0 || i != token.size()) {
         if (!silent && !as.expr.quietUndefined) reportError(as, ErrorCode::UndefinedSymbol);
         return false;
@@ -150,17 +166,59 @@ bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token, V
     return true;
 }
 
+// The commonest numbers, $ and hexadecimal digits or decimal digits alone, read
+// straight to their value: what parseNumber gives them, in one loop. False
+// leaves the token to the general rules.
+bool plainNumber(const Assembler& as, std::string_view token, Value80& value) {
+    size_t from;
+    unsigned radix;
+    if (token[0] == '$') {
+        from = 1;
+        radix = 16;
+        if (token.size() < 2 || token.size() > 17) return false;
+    } else {
+        // Digits only: no suffix, so RADIX 0 reads them as decimal, and they are
+        // not local unless the local-label character is a digit.
+        from = 0;
+        radix = 10;
+        if (token.size() > 18 || as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar))
+            return false;
+    }
+    uint64_t v = 0;
+    for (size_t i = from; i < token.size(); ++i) {
+        int d = kDigitValue[static_cast<uint8_t>(token[i])];
+        if (d < 0 || static_cast<unsigned>(d) >= radix) return false;
+        v = v * radix + static_cast<unsigned>(d);
+    }
+    value = Value80::fromWide(v);
+    return true;
+}
+
 } // namespace
 
 bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     value = Value80();
     if (token.empty()) return false;
+    if ((token[0] == '$' || isDigit(token[0])) && plainNumber(as, token, value)) return true;
     if (token == "*") token = "$";
     if (token[0] == '\'' || token[0] == '"') return characterConstant(as, token, value);
     if ((token[0] == '%' || token[0] == '@' || token[0] == '$') && token.size() >= 2)
         return parseNumber(as, token, false, value);
-    SymbolName name = makeName(token);
-    bool local = isLocalName(as.localLabels, name);
+    // The name the token makes (makeName's), and whether it is local: a short
+    // token a character at a time, a longer one with memchr and memcpy.
+    SymbolName name{};
+    size_t length = 0;
+    if (token.size() <= 8) {
+        while (length < token.size() && token[length] != '\0') {
+            name[length] = token[length];
+            ++length;
+        }
+    } else {
+        name = makeName(token);
+        length = nameLength(name);
+    }
+    char mark = as.localLabels.localLabelChar;
+    bool local = length >= 2 && (name[0] == mark || name[length - 1] == mark);
     if (!local && isDigit(token[0])) return parseNumber(as, token, false, value);
 
     if (token.size() > 1 && toUpperChar(token.back()) == 'H') {

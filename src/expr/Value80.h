@@ -46,12 +46,12 @@ struct Value80 {
 // Adds a signed count to a little-endian value of byteCount bytes, carrying
 // byte by byte; a carry out of the last byte is lost.
 constexpr void addToValue(Value80& value, int32_t addend, int byteCount = 10) {
-    int64_t rest = addend;
-    for (int i = 0; i < byteCount && rest != 0; ++i) {
-        int s = value.byte(i) + static_cast<int>(rest & 0xFF);
-        value.setByte(i, static_cast<uint8_t>(s));
-        rest = (rest >> 8) + (s > 0xFF ? 1 : 0);
-    }
+    // The same as adding modulo 2^(8 * byteCount) and keeping the bytes above.
+    if (addend == 0 || byteCount <= 0) return;
+    Value80::Wide low =
+        byteCount >= 10 ? Value80::kMask : (static_cast<Value80::Wide>(1) << (8 * byteCount)) - 1;
+    Value80::Wide sum = value.bits + static_cast<Value80::Wide>(static_cast<__int128>(addend));
+    value.bits = (value.bits & ~low) | (sum & low);
 }
 
 } // namespace v6809

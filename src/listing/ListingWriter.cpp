@@ -4,6 +4,13 @@
 #include "listing/OperatorConsole.h"
 #include "source/CharClass.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace v6809 {
 
 void ListingWriter::startPass() {
@@ -36,7 +43,17 @@ uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
     return atLeastOne(columns);
 }
 
-void formatLineNumber(Assembler& as) { as.listing.listingLine += decimal(as.run.lineCount, 5) + "   "; }
+// The line number right-aligned in five columns and three blanks, built in place.
+void formatLineNumber(Assembler& as) {
+    char field[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    unsigned n = as.run.lineCount;
+    int i = 4;
+    do {
+        field[i--] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0 && i >= 0);
+    as.listing.listingLine.append(field, sizeof field);
+}
 
 void formatAddress(Assembler& as) {
     std::string& out = as.listing.listingLine;
@@ -46,9 +63,15 @@ void formatAddress(Assembler& as) {
     }
     const Value80& where =
         as.line.flags.listSavedLocation ? as.line.flags.savedLocation : as.line.locationCounter;
-    appendHexByte(out, where.byte(1));
-    appendHexByte(out, where.byte(0));
-    out.append(3, ' ');
+    unsigned address = where.low16();
+    const char field[7] = {hexDigit(address >> 12),
+                           hexDigit((address >> 8) & 0xF),
+                           hexDigit((address >> 4) & 0xF),
+                           hexDigit(address & 0xF),
+                           ' ',
+                           ' ',
+                           ' '};
+    out.append(field, sizeof field);
 }
 
 namespace {
@@ -57,14 +80,19 @@ namespace {
 // for word data), each followed by a blank; returns the bytes shown.
 int appendCodeItems(Assembler& as, int first, int items) {
     const LineState& line = as.line;
-    std::string& out = as.listing.listingLine;
     int step = line.flags.lineIsWordData ? 2 : 1;
     int shown = 0;
+    char field[32]; // at most 5 bytes or 3 pairs, each item with its blank
+    size_t n = 0;
     for (int i = 0; i < items && first + shown < line.codeCount; ++i) {
-        for (int k = 0; k < step && first + shown < line.codeCount; ++k, ++shown)
-            appendHexByte(out, line.lineCode[static_cast<size_t>(first + shown)]);
-        out.push_back(' ');
+        for (int k = 0; k < step && first + shown < line.codeCount; ++k, ++shown) {
+            unsigned b = line.lineCode[static_cast<size_t>(first + shown)];
+            field[n++] = hexDigit(b >> 4);
+            field[n++] = hexDigit(b & 0xF);
+        }
+        field[n++] = ' ';
     }
+    as.listing.listingLine.append(field, n);
     return shown;
 }
 
@@ -112,8 +140,73 @@ void writeTerminal(Assembler& as, std::string_view text) {
     as.platform.writeOut(out);
 }
 
+// Copies n characters to the disk block, written out whenever it fills.
+void putDisk(Assembler& as, const char* text, size_t n) {
+    ListingWriter& w = as.listing;
+    while (n > 0) {
+        size_t take = std::min(n, ListingWriter::kFileBlock - w.fileFill);
+        std::memcpy(w.fileBlock.data() + w.fileFill, text, take);
+        w.fileFill += take;
+        text += take;
+        n -= take;
+        if (w.fileFill >= ListingWriter::kFileBlock) flushListingFile(as);
+    }
+}
+
+// The first tab or line feed in text from `from` on, or its size: sixteen
+// characters at a time where SSE2 is there.
+size_t findTabOrFeed(std::string_view text, size_t from) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i tabs = _mm_set1_epi8('\t'), feeds = _mm_set1_epi8('\n');
+    for (; i + 16 <= text.size(); i += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        unsigned hit = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, tabs), _mm_cmpeq_epi8(w, feeds))));
+        if (hit != 0) return i + static_cast<size_t>(std::countr_zero(hit));
+    }
+#endif
+    while (i < text.size() && text[i] != '\t' && text[i] != '\n') ++i;
+    return i;
+}
+
+// The disk alone: what writePrinterDisk does character by character, with the
+// characters between tabs and line feeds copied as runs, each as far as the
+// line width lets it go.
+void writeDisk(Assembler& as, std::string_view text) {
+    ListingWriter& w = as.listing;
+    w.column = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\t' || c == '\n') {
+            if (c == '\t') {
+                putPrinterDisk(as, dest::Disk, '\t');
+                w.column = (w.column / 8 + 1) * 8;
+            } else {
+                newLinePrinterDisk(as, dest::Disk);
+                w.column = 0;
+            }
+            ++i;
+        } else {
+            size_t run = findTabOrFeed(text, i + 1);
+            size_t room = w.column < w.lineWidth ? static_cast<size_t>(w.lineWidth - w.column) : 1;
+            size_t take = std::min(run - i, room);
+            putDisk(as, text.data() + i, take);
+            w.column += static_cast<int>(take);
+            i += take;
+        }
+        if (w.column >= w.lineWidth) {
+            newLinePrinterDisk(as, dest::Disk);
+            putDisk(as, "                                ", ListingWriter::kContinuationIndent);
+            w.column = ListingWriter::kContinuationIndent;
+        }
+    }
+}
+
 void writePrinterDisk(Assembler& as, std::string_view text, uint8_t destinations) {
     ListingWriter& w = as.listing;
+    if (destinations == dest::Disk && w.file != Platform::kNoFile) return writeDisk(as, text);
     w.column = 0;
     for (char c : text) {
         if (c == '\t') {
@@ -182,18 +275,23 @@ void pageStep(Assembler& as) {
     if (as.console.stopped()) return;
     ListingWriter& w = as.listing;
     if (as.settings.listingDestinations == 0 || w.lineCountOnPage < w.pageLength) return;
-    std::string heading = "\f";
+    // Built with appends into one string: a heading is written every page.
+    std::string heading;
+    heading.reserve(static_cast<size_t>(w.topMargin) + w.lineWidth + w.titleLine.size() +
+                    w.subtitleLine.size() + 32);
+    heading.push_back('\f');
     w.lineCountOnPage = 0;
     for (int i = 0; i < w.topMargin; ++i) {
         heading.push_back('\n');
         ++w.lineCountOnPage;
     }
-    std::string dateLine = "  " + as.run.dateStamp;
+    size_t dateStart = heading.size();
+    heading.append("  ").append(as.run.dateStamp);
     int wanted = static_cast<int>(w.lineWidth) - 11;
-    if (static_cast<int>(dateLine.size()) < wanted)
-        dateLine.append(static_cast<size_t>(wanted) - dateLine.size(), ' ');
-    heading +=
-        dateLine + "Page " + decimal(w.pageNumber, 4) + "\n\n" + w.titleLine + "\n" + w.subtitleLine + "\n\n";
+    int dateLength = static_cast<int>(heading.size() - dateStart);
+    if (dateLength < wanted) heading.append(static_cast<size_t>(wanted - dateLength), ' ');
+    heading.append("Page ").append(decimal(w.pageNumber, 4)).append("\n\n");
+    heading.append(w.titleLine).append("\n").append(w.subtitleLine).append("\n\n");
     w.lineCountOnPage = static_cast<uint16_t>(w.lineCountOnPage + 5);
     ++w.pageNumber;
     emitListingLine(as, heading);

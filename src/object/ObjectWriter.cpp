@@ -2,6 +2,8 @@
 
 #include "core/Assembler.h"
 
+#include <algorithm>
+
 namespace v6809 {
 
 namespace {
@@ -22,22 +24,37 @@ void writeAt(Assembler& as, uint32_t offset, const std::vector<uint8_t>& bytes) 
 
 } // namespace
 
+// The file is written in pieces of exactly kBlock bytes. Kept out of line, so
+// that the usual append stays a short copy.
+[[gnu::noinline]] void appendAcrossBlocks(Assembler& as, const uint8_t* data, size_t n) {
+    ObjectWriter& w = as.object;
+    while (n > 0) {
+        size_t take = std::min(n, ObjectWriter::kBlock - w.buffered);
+        std::copy_n(data, take, w.buffer.begin() + static_cast<std::ptrdiff_t>(w.buffered));
+        w.buffered += take;
+        data += take;
+        n -= take;
+        if (w.buffered == ObjectWriter::kBlock) flushObject(as);
+    }
+}
+
 void appendBytes(Assembler& as, const uint8_t* data, size_t n) {
     ObjectWriter& w = as.object;
-    for (size_t i = 0; i < n; ++i) {
-        w.buffer.push_back(data[i]);
-        if (w.buffer.size() >= ObjectWriter::kBlock) flushObject(as);
-    }
+    if (n >= ObjectWriter::kBlock - w.buffered) return appendAcrossBlocks(as, data, n);
+    // Records are a few bytes long, and there is room for them.
+    uint8_t* to = w.buffer.data() + w.buffered;
+    for (size_t i = 0; i < n; ++i) to[i] = data[i];
+    w.buffered += n;
 }
 
 void flushObject(Assembler& as) {
     ObjectWriter& w = as.object;
-    if (w.buffer.empty()) return;
+    if (w.buffered == 0) return;
     // A short write is a full disk: the run ends with the driver's message.
-    size_t written = as.platform.write(w.handle, w.buffer.data(), w.buffer.size());
-    if (written != w.buffer.size()) as.run.fatalFlag = true;
-    w.flushed += static_cast<uint32_t>(w.buffer.size());
-    w.buffer.clear();
+    size_t written = as.platform.write(w.handle, w.buffer.data(), w.buffered);
+    if (written != w.buffered) as.run.fatalFlag = true;
+    w.flushed += static_cast<uint32_t>(w.buffered);
+    w.buffered = 0;
 }
 
 void queueSectionRecord(Assembler& as, uint16_t section) {
@@ -55,10 +72,12 @@ void queueLocationRecord(Assembler& as) {
 
 void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n) {
     if (n == 0) return;
-    append(as, as.object.locationRecord);
-    as.object.locationRecord.clear();
-    appendByte(as, 0x01);
-    appendByte(as, static_cast<uint8_t>(n));
+    if (!as.object.locationRecord.empty()) {
+        append(as, as.object.locationRecord);
+        as.object.locationRecord.clear();
+    }
+    const uint8_t head[2] = {0x01, static_cast<uint8_t>(n)};
+    appendBytes(as, head, sizeof head);
     appendBytes(as, code, n);
 }
 
@@ -91,15 +110,15 @@ void writeObjectSectionTable(Assembler& as) {
 
 void writeLineRecords(Assembler& as) {
     ObjectWriter& w = as.object;
-    append(as, w.sectionRecords);
+    if (!w.sectionRecords.empty()) append(as, w.sectionRecords);
     if (as.cpu.directPageChanged) {
         append(as, {0x08, as.cpu.currentDirectPage});
         as.cpu.directPageChanged = false;
     }
     if (as.line.codeCount == 0) return; // the pending location waits for code
     writeCodeRecord(as, as.line.lineCode.data(), static_cast<size_t>(as.line.codeCount));
-    append(as, w.relocA);
-    append(as, w.relocB);
+    if (!w.relocA.empty()) append(as, w.relocA);
+    if (!w.relocB.empty()) append(as, w.relocB);
 }
 
 void writeObjectClosing(Assembler& as) {

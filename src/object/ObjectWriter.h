@@ -18,8 +18,9 @@ struct ObjectWriter {
     static constexpr uint32_t kExternalCountOffset = 315;
 
     Platform::Handle handle = Platform::kNoFile;
-    std::vector<uint8_t> buffer; // written out in 8192-byte pieces
-    uint32_t flushed = 0;        // bytes already in the file
+    std::array<uint8_t, kBlock> buffer{}; // written out in 8192-byte pieces
+    size_t buffered = 0;
+    uint32_t flushed = 0; // bytes already in the file
 
     // Records of the current line, written with its code record.
     std::vector<uint8_t> sectionRecords; // type 04
@@ -47,7 +48,7 @@ struct ObjectWriter {
         Value80 value;
     } startAddress;
 
-    uint32_t position() const { return flushed + static_cast<uint32_t>(buffer.size()); }
+    uint32_t position() const { return flushed + static_cast<uint32_t>(buffered); }
     void resetLine() {
         sectionRecords.clear();
         relocA.clear();

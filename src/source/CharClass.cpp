@@ -4,10 +4,6 @@
 
 namespace v6809 {
 
-void skipBlanks(LineState& line) {
-    while (isBlank(line.cur())) ++line.scanPtr;
-}
-
 void toUpperLine(std::string& text) {
     for (char& c : text) {
         if (c == '\0' || c == '\n') break;

@@ -1,11 +1,12 @@
 #pragma once
 // Scanning helpers every parser of a source line uses.
+#include "source/LineState.h"
+
 #include <string>
 
 namespace v6809 {
 
 struct Assembler;
-struct LineState;
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr char toUpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -15,7 +16,12 @@ constexpr char hexDigit(unsigned n) { return static_cast<char>(n <= 9 ? n + 0x30
 // The characters that may follow an operand.
 constexpr bool isOperandEnd(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
 
-void skipBlanks(LineState& line);
+// Inline: every field and operand parser calls it, most often to skip nothing.
+inline void skipBlanks(LineState& line) {
+    int p = line.scanPtr;
+    while (isBlank(line.at(p))) ++p;
+    line.scanPtr = p;
+}
 // Upper-cases a..z in place up to the first NUL or line feed.
 void toUpperLine(std::string& text);
 void clearSymbolWork(LineState& line);

@@ -45,8 +45,15 @@ const Entry* findInGroup(const std::array<Entry, N>& table, const std::array<int
     if (name.empty() || name[0] < 'A' || static_cast<size_t>(name[0] - 'A') >= Groups) return nullptr;
     int start = index[static_cast<size_t>(name[0] - 'A')];
     if (start < 0) return nullptr;
+    // Names are a few letters long: comparing them in place beats a call to memcmp.
+    auto same = [&](std::string_view entry) {
+        if (entry.size() != name.size()) return false;
+        for (size_t k = 0; k < name.size(); ++k)
+            if (entry[k] != name[k]) return false;
+        return true;
+    };
     for (size_t i = static_cast<size_t>(start); i < N && !table[i].name.empty(); ++i)
-        if (table[i].name == name) return &table[i];
+        if (same(table[i].name)) return &table[i];
     return nullptr;
 }
 

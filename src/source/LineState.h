@@ -54,6 +54,10 @@ struct LineState {
         bool listSavedLocation = false;
         Value80 savedLocation;
         bool codeOverflow = false;
+        // The word the label field scanned and found to be no label, so that
+        // the operation field need not scan it again; -1 when there is none.
+        int operationStart = -1;
+        int operationEnd = -1;
     } flags;
 
     void resetLine() {
@@ -63,7 +67,11 @@ struct LineState {
 
     // The character at position i; a NUL outside the buffer, so that looking one
     // or two characters behind the scan never leaves it.
-    char at(int i) const { return i >= 0 && i < kLineSize ? lineBuffer[static_cast<size_t>(i)] : '\0'; }
+    char at(int i) const {
+        return static_cast<unsigned>(i) < static_cast<unsigned>(kLineSize)
+                   ? lineBuffer[static_cast<size_t>(i)]
+                   : '\0';
+    }
     char cur() const { return at(scanPtr); }
 
     // Room for a field of n bytes. A line that would carry more than a code

@@ -3,14 +3,76 @@
 #include "core/Assembler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
 namespace {
 
+// The offset of the first line feed, end mark or byte with bit 7 set among the
+// first n bytes of p (each also copied to `to`, which has room for n bytes), or
+// n when there is none. Sixteen bytes at a time where SSE2 is there, eight
+// otherwise.
+size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i feeds = _mm_set1_epi8(0x0A), marks = _mm_set1_epi8(0x1A);
+    for (; i + 16 <= n; i += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), w);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, feeds), _mm_cmpeq_epi8(w, marks)), w);
+        if (unsigned special = static_cast<unsigned>(_mm_movemask_epi8(hit)); special != 0)
+            return i + static_cast<size_t>(std::countr_zero(special));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte of w ^ 0A..0A or w ^ 1A..1A is zero where w holds a line feed or
+        // the mark; the lowest byte that (x - 01..01) & ~x & 80..80 flags is the
+        // first zero byte of x.
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        constexpr uint64_t kFeeds = 0x0A * kOnes, kMarks = 0x1A * kOnes;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            std::memcpy(to + i, &w, 8);
+            uint64_t feed = w ^ kFeeds, mark = w ^ kMarks;
+            uint64_t special = (((feed - kOnes) & ~feed) | ((mark - kOnes) & ~mark) | w) & kHighs;
+            if (special != 0) return i + static_cast<size_t>(std::countr_zero(special)) / 8;
+        }
+    }
+    for (; i < n; ++i) {
+        uint8_t c = p[i];
+        if (c == 0x0A || c == 0x1A || c >= 0x80) return i;
+        to[i] = static_cast<char>(c);
+    }
+    return n;
+}
+
+// A line that lies whole in the block, short enough for the buffer and made of
+// 7-bit characters other than the end mark, is copied in one pass; every other
+// line goes through takeCharacters.
+bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
+    const uint8_t* from = f.block.data() + f.next;
+    size_t available = std::min(f.block.size() - f.next, static_cast<size_t>(LineState::kLineSize));
+    char* to = as.line.lineBuffer.data();
+    size_t i = copyToSpecial(from, to, available);
+    if (i == available || from[i] != 0x0A) return false;
+    d = static_cast<int>(i);
+    // Both LF and CR LF end a line; only a CR right before the LF is dropped.
+    if (d > 0 && to[d - 1] == '\r' && !as.source.lineCut) --d;
+    to[d] = '\n';
+    f.next += i + 1;
+    return true;
+}
+
 // Copies characters of f into the line buffer up to a line end. Returns false
 // when the file has no more data; the characters taken so far stay in the buffer.
-bool takeLine(Assembler& as, SourceFile& f, int& d) {
+// Kept out of line: most lines never need it.
+[[gnu::noinline]] bool takeCharacters(Assembler& as, SourceFile& f, int& d) {
     LineState& line = as.line;
     // A CR that no longer fits the buffer is kept aside: before the LF it is the
     // line end, anything else after it means the line was too long.
@@ -44,6 +106,10 @@ bool takeLine(Assembler& as, SourceFile& f, int& d) {
             as.source.lineCut = true;
         ++f.next;
     }
+}
+
+bool takeLine(Assembler& as, SourceFile& f, int& d) {
+    return (d == 0 && takePlainLine(as, f, d)) || takeCharacters(as, f, d);
 }
 
 void closeInclude(Assembler& as) {

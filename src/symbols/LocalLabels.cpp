@@ -40,11 +40,6 @@ void LocalLabelList::startPass(int passNumber) {
     scopeUsed = false;
 }
 
-bool isLocalName(const LocalLabelList& list, const SymbolName& name) {
-    size_t n = nameLength(name);
-    return n >= 2 && (name[0] == list.localLabelChar || name[n - 1] == list.localLabelChar);
-}
-
 SymbolRecord* defineLocalLabel(Assembler& as, const SymbolRecord& record) {
     LocalLabelList& list = as.localLabels;
     list.scopeUsed = true;
@@ -97,7 +92,7 @@ SymbolRecord* findLocalLabel(LocalLabelList& list, const SymbolName& name) {
             continue;
         }
         if (isMarker(r, LocalLabelList::kSeparator)) return nullptr;
-        if (r.name == name) return &r;
+        if (sameName(r.name, name)) return &r;
         ++p.slot;
     }
     return nullptr;

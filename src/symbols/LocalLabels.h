@@ -36,7 +36,11 @@ struct LocalLabelList {
 };
 
 // A name of two or more characters that begins or ends with localLabelChar.
-bool isLocalName(const LocalLabelList& list, const SymbolName& name);
+// Inline: every symbol lookup asks it.
+inline bool isLocalName(const LocalLabelList& list, const SymbolName& name) {
+    size_t n = nameLength(name);
+    return n >= 2 && (name[0] == list.localLabelChar || name[n - 1] == list.localLabelChar);
+}
 // Pass 1 appends `record`; pass 2 hands back the record pass 1 appended here.
 SymbolRecord* defineLocalLabel(Assembler& as, const SymbolRecord& record);
 // An ordinary label ends the scope of the local labels before it.

@@ -2,7 +2,9 @@
 #include "expr/Value80.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
@@ -13,14 +15,38 @@ using SymbolName = std::array<char, 32>;
 
 inline SymbolName makeName(std::string_view text) {
     SymbolName name{};
-    for (size_t i = 0; i < text.size() && i < name.size() && text[i] != '\0'; ++i) name[i] = text[i];
+    size_t n = text.size() < name.size() ? text.size() : name.size();
+    if (n == 0) return name;
+    if (const void* nul = std::memchr(text.data(), '\0', n))
+        n = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+    std::memcpy(name.data(), text.data(), n);
     return name;
 }
 
+// Eight bytes at a time: the lowest byte flagged by (w - 1..1) & ~w & 80..80 is
+// the first NUL of the word.
 inline size_t nameLength(const SymbolName& name) {
-    size_t n = 0;
-    while (n < name.size() && name[n] != '\0') ++n;
-    return n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (size_t i = 0; i < name.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, name.data() + i, 8);
+            uint64_t nul = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
+            if (nul != 0) return i + static_cast<size_t>(std::countr_zero(nul)) / 8;
+        }
+        return name.size();
+    } else {
+        size_t n = 0;
+        while (n < name.size() && name[n] != '\0') ++n;
+        return n;
+    }
+}
+
+// Two names compared as four words.
+inline bool sameName(const SymbolName& a, const SymbolName& b) {
+    uint64_t x[4], y[4];
+    std::memcpy(x, a.data(), sizeof x);
+    std::memcpy(y, b.data(), sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
 
 namespace symflag {
@@ -49,6 +75,7 @@ struct SymbolRecord {
     uint8_t adjusted = 0;
     uint16_t line = 0;
     uint16_t serial = 0;
+    bool firstOfName = false; // not in the file: the symbol index finds this record for its name
 
     bool has(uint8_t flag) const { return (flags & flag) != 0; }
     uint16_t externNumber() const { return value.low16(); }

@@ -3,21 +3,63 @@
 #include "core/Assembler.h"
 #include "source/CharClass.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
 
 namespace {
 
+// A hash of the whole 32-byte name, spread over every bit of the index.
+size_t nameHash(const SymbolName& name) {
+    uint64_t w[4];
+    std::memcpy(w, name.data(), sizeof w);
+    uint64_t h = (w[0] * 0x9E3779B97F4A7C15u) ^ (w[1] * 0xC2B2AE3D27D4EB4Fu) ^ (w[2] * 0x165667B19E3779F9u) ^
+                 (w[3] * 0xD6E8FEB86659FD93u);
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+// The slot of the index that holds `name`'s first record, or the empty slot
+// where it would go.
+size_t probe(const std::vector<SymbolRecord*>& index, const SymbolName& name) {
+    size_t mask = index.size() - 1;
+    size_t i = nameHash(name) & mask;
+    while (index[i] != nullptr && !sameName(index[i]->name, name)) i = (i + 1) & mask;
+    return i;
+}
+
+// The first record of `name` in creation order, or nullptr.
 SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
-    SymbolTable::HashBucket& b = table.buckets[hashName(name)];
-    for (int i = 0; i <= b.lastBuffer; ++i) {
-        size_t count = i == b.lastBuffer ? b.inNewest : SymbolTable::kRecordsPerBuffer;
-        SymbolTable::RecordBuffer& buffer = *b.buffers[static_cast<size_t>(i)];
-        for (size_t k = 0; k < count; ++k)
-            if (buffer[k].name == name) return &buffer[k];
+    if (table.index.empty()) return nullptr;
+    return table.index[probe(table.index, name)];
+}
+
+// A record joins the index unless an earlier record of its name is there. The
+// index starts with room for a program of some thousand labels and doubles
+// when it is half full.
+void addToIndex(SymbolTable& table, SymbolRecord* record) {
+    if (2 * (table.indexed + 1) > table.index.size()) {
+        std::vector<SymbolRecord*> grown(table.index.empty() ? 8192 : 2 * table.index.size(), nullptr);
+        for (SymbolRecord* r : table.index)
+            if (r != nullptr) grown[probe(grown, r->name)] = r;
+        table.index.swap(grown);
     }
-    return nullptr;
+    size_t i = probe(table.index, record->name);
+    if (table.index[i] != nullptr) return;
+    table.index[i] = record;
+    record->firstOfName = true;
+    ++table.indexed;
+}
+
+// The object file numbers symbols in 16 bits: the symbol past the last serial
+// stops the assembly, with this message alone.
+bool serialInRange(Assembler& as, uint32_t serial) {
+    if (serial <= SymbolTable::kLastSerial) return true;
+    as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
+    ++as.run.errorCount;
+    as.run.fatalFlag = true;
+    as.run.fatalReported = true;
+    return false;
 }
 
 void appendXref(Assembler& as, uint16_t serial) {
@@ -33,11 +75,14 @@ void appendXref(Assembler& as, uint16_t serial) {
 }
 
 // definitionCheck: the label definer's own lookups make no cross-reference entry.
-bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck) {
+// `known`: the record the search would find, when the caller has it already.
+bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck,
+                SymbolRecord* known = nullptr) {
     SymbolTable& t = as.symbols;
     t.found = false;
-    SymbolRecord* r =
-        isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name) : searchBucket(t, name);
+    SymbolRecord* r = known != nullptr                    ? known
+                      : isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name)
+                                                          : searchBucket(t, name);
     OperandToken& tok = as.expr.slot(slot);
     if (r == nullptr) {
         tok.forward = true;
@@ -59,11 +104,17 @@ bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definition
     return true;
 }
 
-// The word after the label, as the operation field will read it.
-bool operationIs(const LineState& line, std::string_view word) {
+// Where the operation field will read the word after the label: behind the
+// blanks and an optional ".".
+int operationWordAt(const LineState& line) {
     int p = line.scanPtr;
     while (isBlank(line.at(p))) ++p;
     if (line.at(p) == '.') ++p;
+    return p;
+}
+
+bool operationIs(const LineState& line, int p, std::string_view word) {
+    if (toUpperChar(line.at(p)) != word[0]) return false;
     for (char c : word)
         if (toUpperChar(line.at(p++)) != c) return false;
     char after = line.at(p);
@@ -97,8 +148,8 @@ SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
 }
 
 // The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
-void checkDefinition(Assembler& as, const SymbolName& name) {
-    if (!findSymbol(as, name, 0, true)) {
+void checkDefinition(Assembler& as, const SymbolName& name, SymbolRecord* known = nullptr) {
+    if (!findSymbol(as, name, 0, true, known)) {
         reportError(as, ErrorCode::LabelValueChanged);
         return;
     }
@@ -116,18 +167,13 @@ SymbolRecord* createRecord(Assembler& as, const SymbolRecord& record) {
     SymbolTable& t = as.symbols;
     SymbolTable::HashBucket& b = t.buckets[hashName(record.name)];
     if (b.lastBuffer < 0 || b.inNewest == SymbolTable::kRecordsPerBuffer) {
-        if (b.lastBuffer + 1 >= SymbolTable::kBuffersPerBucket) {
-            as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
-            ++as.run.errorCount;
-            as.run.fatalFlag = true;
-            return nullptr;
-        }
         b.buffers.push_back(std::make_unique<SymbolTable::RecordBuffer>());
         ++b.lastBuffer;
         b.inNewest = 0;
     }
     SymbolRecord& slot = (*b.buffers[static_cast<size_t>(b.lastBuffer)])[b.inNewest++];
     slot = record;
+    addToIndex(t, &slot);
     return &slot;
 }
 
@@ -138,7 +184,12 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     SymbolName name = makeName(text);
     bool redefinable = false;
 
-    if (!declaration && operationIs(line, "MACRO")) {
+    int operation = declaration ? 0 : operationWordAt(line);
+    char first = toUpperChar(line.at(operation));
+    auto operationWord = [&](std::string_view word) {
+        return first == word[0] && operationIs(line, operation, word);
+    };
+    if (!declaration && operationWord("MACRO")) {
         as.macros.macroName = name;
         return;
     }
@@ -151,7 +202,8 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     record.flags = symflag::Relocatable;
     record.sectionAttr = line.currentSectionAttr;
     record.line = as.run.lineCount;
-    record.serial = t.nextSerial++;
+    uint32_t serial = t.nextSerial++;
+    record.serial = static_cast<uint16_t>(serial);
 
     auto finish = [&](SymbolRecord* r) {
         t.labelRecord = r;
@@ -159,10 +211,9 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
     };
     if (text.size() == 1 && text[0] == '$') return finish(t.locationSymbol);
     if (!declaration) {
-        if (operationIs(line, "VAR") || operationIs(line, "DEFL") || operationIs(line, "SET") ||
-            operationIs(line, "SECTION"))
+        if (operationWord("VAR") || operationWord("DEFL") || operationWord("SET") || operationWord("SECTION"))
             redefinable = true;
-        if (operationIs(line, "ENDS")) {
+        if (operationWord("ENDS")) {
             t.labelOnLine = false;
             return;
         }
@@ -189,23 +240,30 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
         }
         if (known) return finish(t.foundRecord);
     } else if (local) {
+        if (as.run.passNumber == 1 && !serialInRange(as, serial)) {
+            t.labelOnLine = false;
+            return;
+        }
         SymbolRecord* r = defineLocalLabel(as, record);
         finish(r);
         if (as.run.passNumber == 2) checkDefinition(as, name);
         return;
     }
     if (as.run.passNumber == 1) {
-        SymbolRecord* r = createRecord(as, record);
-        if (r == nullptr) {
+        if (!serialInRange(as, serial)) {
             t.labelOnLine = false;
             return;
         }
+        SymbolRecord* r = createRecord(as, record);
         if (!redefinable) closeLocalScope(as);
         return finish(r);
     }
-    finish(replayFor(as, name));
+    SymbolRecord* r = replayFor(as, name);
+    finish(r);
     closeLocalScope(as);
-    checkDefinition(as, name);
+    // The replayed record, when the index holds it for its name, is the one the
+    // check's search would find.
+    checkDefinition(as, name, r->firstOfName && sameName(r->name, name) ? r : nullptr);
 }
 
 } // namespace
@@ -225,6 +283,9 @@ void SymbolTable::startFirstPass() {
     *locationSymbol = SymbolRecord{};
     locationSymbol->name = makeName("$");
     locationSymbol->flags = symflag::Relocatable;
+    index.clear();
+    indexed = 0;
+    addToIndex(*this, locationSymbol);
     nextSerial = 1;
     publicCount = 0;
     labelRecord = lastLabelRecord = foundRecord = nullptr;
@@ -245,8 +306,9 @@ void SymbolTable::startSecondPass() {
 
 void defineLabel(Assembler& as) {
     const char* text = as.line.symbolWork.data();
-    size_t n = 0;
-    while (n < static_cast<size_t>(LineState::kNameLimit) && text[n] != '\0') ++n;
+    size_t n = LineState::kNameLimit;
+    if (const void* nul = std::memchr(text, '\0', n))
+        n = static_cast<size_t>(static_cast<const char*>(nul) - text);
     defineName(as, std::string_view(text, n), false);
 }
 

@@ -22,22 +22,24 @@ struct XrefBlock {
     std::array<XrefEntry, kEntries + 1> entries{};
 };
 
-// The hashed store of global symbols: 256 buckets of up to 35 buffers of 10
-// records. Records never move; pass 2 replays them in creation order.
+// The hashed store of global symbols: 256 buckets of buffers of 10 records, as
+// many buffers as a bucket needs. Records never move; the buckets keep the
+// creation order that pass 2 replays and the listings walk, and an index finds
+// the first record of a name with one probe.
 struct SymbolTable {
     static constexpr size_t kBuckets = 256;
     static constexpr size_t kRecordsPerBuffer = 10;
-    static constexpr int kBuffersPerBucket = 35;
-    static constexpr size_t kLocationBucket = 36; // the bucket of "$"
+    static constexpr size_t kLocationBucket = 36;  // the bucket of "$"
+    static constexpr uint32_t kLastSerial = 65535; // the object file numbers symbols in 16 bits
 
     using RecordBuffer = std::array<SymbolRecord, kRecordsPerBuffer>;
 
     struct HashBucket {
-        std::vector<std::unique_ptr<RecordBuffer>> buffers; // at most kBuffersPerBucket
-        int lastBuffer = -1;                                // index of the newest buffer
-        size_t inNewest = 0;                                // records in the newest buffer
-        size_t replayBuffer = 0;                            // pass 2: buffer of the replay cursor
-        size_t replayCount = 0;                             // pass 2: records taken from it
+        std::vector<std::unique_ptr<RecordBuffer>> buffers;
+        int lastBuffer = -1;     // index of the newest buffer
+        size_t inNewest = 0;     // records in the newest buffer
+        size_t replayBuffer = 0; // pass 2: buffer of the replay cursor
+        size_t replayCount = 0;  // pass 2: records taken from it
     };
 
     std::array<HashBucket, kBuckets> buckets;
@@ -47,9 +49,14 @@ struct SymbolTable {
     bool labelOnLine = false;
     SymbolRecord* foundRecord = nullptr;
     bool found = false;
-    uint16_t nextSerial = 1;
+    uint32_t nextSerial = 1; // wider than a serial, so that the one past the last is seen
     uint16_t publicCount = 0;
     SymbolRecord scratch; // stands in when pass 2 meets a label pass 1 did not record
+
+    // Open addressing over a power-of-two table, at most half full; an empty
+    // slot ends a probe.
+    std::vector<SymbolRecord*> index;
+    size_t indexed = 0;
 
     std::vector<std::unique_ptr<XrefBlock>> xref;
     size_t xrefBlock = 0;

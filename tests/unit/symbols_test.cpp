@@ -1,5 +1,6 @@
 #include "AsmEnv.h"
 #include "TestSupport.h"
+#include "object/ObjectReader.h"
 
 #include <gtest/gtest.h>
 
@@ -178,21 +179,70 @@ TEST(SymbolTable, CrossReferenceEntries) {
     EXPECT_EQ(env.as.symbols.xref[0]->entries[XrefBlock::kEntries].line >> 8, 0xFF);
 }
 
-TEST(SymbolTable, BucketOverflowStopsTheAssembly) {
-    // 351 names of one hash: the bucket holds 35 buffers of 10.
+// Names that all share one hash bucket: the hash adds bytes 0, 1, 3, 5, 7 and
+// 9, so only the letters at 2, 4, 6 and 8 change.
+std::string sameHashName(int i) {
+    std::string name = "LaAbAcAdAe";
+    for (size_t k : {2, 4, 6, 8}) {
+        name[k] = static_cast<char>('A' + i % 26);
+        i /= 26;
+    }
+    return name;
+}
+
+// One label a line, all of one hash bucket.
+std::string labelLines(int count) {
     std::string source;
-    int n = 0;
-    for (char a = 'A'; a <= 'Z' && n < 351; ++a)
-        for (char b = 'A'; b <= 'Z' && n < 351; ++b, ++n) source += std::string("AA") + a + "A" + b + "\n";
+    for (int i = 0; i < count; ++i) source.append(sameHashName(i)).append("\n");
+    return source;
+}
+
+TEST(SymbolTable, BucketsGrowAsFarAsTheNamesNeed) {
+    // 20,000 names of one hash; each is made public, so the object file counts them.
+    const int count = 20000;
+    for (int i : {1, 9999, 19999})
+        ASSERT_EQ(hashName(makeName(sameHashName(i))), hashName(makeName(sameHashName(0))));
+    std::string source;
+    for (int i = 0; i < count; i += 40) {
+        source += " GLOBAL ";
+        for (int k = i; k < i + 40 && k < count; ++k)
+            source.append(k == i ? "" : ",").append(sameHashName(k));
+        source += "\n";
+    }
+    source += labelLines(count);
     MemoryPlatform p;
     addFile(p, "prog.asm", source);
     Result r = runWith(std::move(p), {"-q", "prog"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out(), "Symbol Table Buffer Section Overflow\n\n\nSystem Error.  Disk May Be Full\n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out(), "");
+    objfile::ObjectFile object;
+    objfile::ReadError error;
+    ASSERT_TRUE(objfile::readObjectFile(r.platform.files["prog.obj"], object, error));
+    ASSERT_EQ(object.publics.size(), static_cast<size_t>(count));
+    // The bucket keeps creation order; CODE, DATA and PAGE0 hold serials 1 to 3.
+    auto nameOf = [](const objfile::SymbolRecord& s) {
+        return std::string(reinterpret_cast<const char*>(s.name.data()));
+    };
+    EXPECT_EQ(nameOf(object.publics.front()), sameHashName(0));
+    EXPECT_EQ(object.publics.front().serial, 4);
+    EXPECT_EQ(nameOf(object.publics.back()), sameHashName(count - 1));
+    EXPECT_EQ(object.publics.back().serial, count + 3);
+}
 
+TEST(SymbolTable, TheSymbolPastTheLastSerialStopsTheAssembly) {
+    // Serials 4 to 65535 are left for labels after CODE, DATA and PAGE0.
+    const int fit = 65532;
     MemoryPlatform fits;
-    addFile(fits, "prog.asm", source.substr(0, source.size() - 6)); // 350 names
-    EXPECT_EQ(runWith(std::move(fits), {"-q", "prog"}).status, 0);
+    addFile(fits, "prog.asm", labelLines(fit));
+    Result ok = runWith(std::move(fits), {"-q", "prog"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out(), "");
+
+    MemoryPlatform over;
+    addFile(over, "prog.asm", labelLines(fit + 1));
+    Result r = runWith(std::move(over), {"-q", "prog"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out(), "Symbol Table Buffer Section Overflow\n\n");
 }
 
 TEST(LocalLabels, ScopesBetweenOrdinaryLabels) {
