@@ -25,7 +25,7 @@ struct OperatorEntry {
 
 // clang-format off
 // text       incoming stacked code operation
-constexpr std::array<OperatorEntry, 33> kOperators{{
+constexpr std::array<OperatorEntry, 35> kOperators{{
     {"(", 7, 0, 0, op::openParen},
     {"+", 4, 4, 1, op::add},
     {"-", 4, 4, 2, op::subtract},
@@ -58,11 +58,15 @@ constexpr std::array<OperatorEntry, 33> kOperators{{
     {")", 0, 0, 22, op::closeParen},
     {"+", 7, 6, 6, op::unaryPlus},
     {"-", 7, 6, 7, op::negate},
+    {"<<", 5, 4, 18, op::shiftLeft},  // as .SHL.: the spelling of other assemblers
+    {">>", 5, 4, 17, op::shiftRight}, // as .SHR.
     {"", 0, 0, 0, op::fail},
 }};
 // clang-format on
 
-constexpr size_t kEndOfTable = 32;
+constexpr size_t kEndOfTable = 34;
+constexpr size_t kShiftLeftIndex = 32;
+constexpr size_t kShiftRightIndex = 33;
 constexpr uint8_t kOpenCode = 0;
 constexpr uint8_t kCloseCode = 22;
 constexpr uint8_t kSentinel = 255;
@@ -423,11 +427,11 @@ struct Evaluation {
             constexpr size_t kNoPrefix = kOperators.size();
             size_t prefix = kNoPrefix;
             switch (index) {
-            case 1: prefix = 30; break;  // unary plus
-            case 2: prefix = 31; break;  // negate
-            case 16: prefix = 25; break; // high byte
-            case 18: prefix = 27; break; // low byte
-            case 11: prefix = 32; break; // "^" fails when applied
+            case 1: prefix = 30; break;           // unary plus
+            case 2: prefix = 31; break;           // negate
+            case 16: prefix = 25; break;          // high byte
+            case 18: prefix = 27; break;          // low byte
+            case 11: prefix = kEndOfTable; break; // "^" fails when applied
             default:
                 if (e.code == 20 || e.code == 21 || e.code == 8) prefix = index;
             }
@@ -468,6 +472,12 @@ struct Evaluation {
                 continue;
             }
             size_t index = operatorAt(as, line.scanPtr, length);
+            // << and >> shift, where a value stands before them.
+            if ((c == '<' || c == '>') && line.at(line.scanPtr + 1) == c && !operandExpected &&
+                index != kEndOfTable) {
+                index = c == '<' ? kShiftLeftIndex : kShiftRightIndex;
+                length = 2;
+            }
             if (index != kEndOfTable) {
                 if (c == '*' && (operandExpected || values.count == 0)) {
                     if (!term(true)) return false;
