@@ -32,7 +32,7 @@ inline constexpr uint8_t PrinterOrDisk = Printer | Disk;
 struct RunState {
     std::vector<std::string> args; // command-line arguments after the program name
     uint8_t passNumber = 1;
-    uint16_t lineCount = 0;
+    uint32_t lineCount = 0; // the object file keeps the low 16 bits of line numbers
     uint16_t errorCount = 0;
     bool fatalFlag = false;
     bool fatalReported = false; // the stop printed its own message: no disk message follows

@@ -43,16 +43,16 @@ uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
     return atLeastOne(columns);
 }
 
-// The line number right-aligned in five columns and three blanks, built in place.
+// The line number right-aligned in five columns (more when it has more
+// digits) and three blanks, built in place.
 void formatLineNumber(Assembler& as) {
-    char field[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    unsigned n = as.run.lineCount;
-    int i = 4;
-    do {
-        field[i--] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0 && i >= 0);
-    as.listing.listingLine.append(field, sizeof field);
+    char digits[10];
+    int count = 0;
+    for (uint32_t n = as.run.lineCount; count == 0 || n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+    std::string& out = as.listing.listingLine;
+    if (count < 5) out.append(static_cast<size_t>(5 - count), ' ');
+    while (count > 0) out.push_back(digits[--count]);
+    out.append(3, ' ');
 }
 
 void formatAddress(Assembler& as) {

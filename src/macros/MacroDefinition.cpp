@@ -156,9 +156,10 @@ void macro(Assembler& as) {
     m.macroDefining = true;
     // Without a name the body is still taken in, under a name no call matches.
     if (m.macroName[0] == '\0') reportError(as, ErrorCode::MacroNameMissing);
-    // Pass 2 has the definition already; its MACRO line lists with the location.
+    // Pass 2 has the definition already; its MACRO line lists with the location
+    // and reports what pass 1 reported of its formals.
     if (as.run.passNumber == 2) {
-        while (line.cur() != '\n') ++line.scanPtr;
+        readFormals(as);
         return;
     }
     line.flags.listNoAddress = true;

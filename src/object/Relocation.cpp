@@ -11,7 +11,7 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
     ObjectWriter& w = as.object;
     const uint8_t offset = static_cast<uint8_t>(as.line.codeCount);
     const uint8_t section = static_cast<uint8_t>(t.sectionNumber);
-    const uint16_t line = as.run.lineCount;
+    const uint16_t line = static_cast<uint16_t>(as.run.lineCount); // the file has 16 bits
     const uint32_t location = as.line.locationCounter.low32();
 
     if (t.external) {
@@ -93,7 +93,7 @@ void declareAbsoluteTarget(Assembler& as, int size) {
     std::vector<uint8_t>& out = as.object.relocA;
     out.insert(out.end(),
                {0x02, 0x12, static_cast<uint8_t>(as.line.codeCount), objfile::kAbsoluteTargetSection});
-    putLittle16(out, as.run.lineCount);
+    putLittle16(out, as.run.lineCount & 0xFFFF);
     putLittle32(out, as.line.locationCounter.low32());
     out.push_back(static_cast<uint8_t>(size));
 }

@@ -73,7 +73,7 @@ struct SymbolRecord {
     uint8_t listWork = 0;    // working byte of the symbol listing
     uint8_t floatKind = 0;   // 2 FLOAT, 4 DOUBLE
     uint8_t adjusted = 0;
-    uint16_t line = 0;
+    uint32_t line = 0; // the file keeps its low 16 bits
     uint16_t serial = 0;
     bool firstOfName = false; // not in the file: the symbol index finds this record for its name
 

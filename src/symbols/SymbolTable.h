@@ -12,7 +12,7 @@ struct Assembler;
 // A cross-reference entry: the symbol's serial and the line that used it.
 struct XrefEntry {
     uint16_t serial = 0;
-    uint16_t line = 0;
+    uint32_t line = 0;
 };
 
 // 1024 entries; the line-number high byte 0xFF in the entry after the last one

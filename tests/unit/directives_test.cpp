@@ -203,3 +203,9 @@ TEST(DataDirectives, FillValueAndCount) {
     std::string listing = quietListing(" FILL 0,-1\n NOP\n");
     EXPECT_NE(listing.find("    2   0000   12"), std::string::npos) << listing;
 }
+
+TEST(IncludeDirective, ANameHoldsAtMost68Characters) {
+    std::string name68(68, 'n'), name69(69, 'n');
+    EXPECT_EQ(assembleLine(" INCLUDE " + name68).error, "NON-EXISTENT INCLUDE FILE");
+    EXPECT_EQ(assembleLine(" INCLUDE " + name69).error, "INCLUDE FILENAME TOO LONG");
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace v6809;
 using namespace v6809::test;
 
@@ -52,7 +54,12 @@ TEST(CommandLine, Refusals) {
         {{"prog", "prog.asm"}, "Input and Output Filenames are Indentical\n", 1},
         {{"-q"}, "No Input Filename\n", 1},
         {{"missing"}, "Can't Find File : missing.asm \n", 1},
+        // A name field holds 49 characters and its terminator.
+        {{"prog", "-D," + std::string(50, 'd')},
+         "Listing Directory Too Long : " + std::string(50, 'd') + "\n",
+         1},
     };
+    EXPECT_EQ(runWith(withSource("prog.asm"), {"prog", "-D," + std::string(49, 'd')}).status, 0);
     for (const Case& c : cases) {
         Result r = runWith(withSource("prog.asm"), c.args);
         EXPECT_EQ(r.status, c.status) << c.message;
@@ -373,7 +380,9 @@ TEST(LongOptions, HelpVersionAndUnknown) {
 }
 
 TEST(LongOptions, RefusedDefines) {
-    for (const char* bad : {"1X=2", "X=12G", "X=", "A+B"}) {
+    const std::string longName(33, 'N'); // a symbol name has 32 significant characters
+    for (const std::string& bad :
+         {std::string("1X=2"), std::string("X=12G"), std::string("X="), std::string("A+B"), longName}) {
         Result r = runWith(withSource("prog.asm"), {"--define", bad, "prog"});
         EXPECT_EQ(r.status, 1) << bad;
         EXPECT_NE(r.platform.errorOutput.find("--define"), std::string::npos) << bad;
@@ -412,4 +421,30 @@ TEST(LongOptions, AnAbsoluteIncludeNameIsNotSearched) {
     Result r = runWith(std::move(p), {"-q", "--include-dir", "lib", "prog", "-ET"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out().find("NON-EXISTENT INCLUDE FILE"), std::string::npos) << r.out();
+}
+
+TEST(Driver, LinesBeyondSixteenBitsKeepTheirOrder) {
+    // LATER stands on line 65,538, whose low 16 bits (2) are below nothing: the
+    // reference on line 1 must still be a forward one in pass 2, so that the
+    // instruction keeps the extended form pass 1 gave it and no label moves.
+    std::string source = " LDA LATER\n";
+    for (int i = 0; i < 65536; ++i) source += " NOP\n";
+    source += "LATER EQU $10\nAFTER NOP\n";
+    Result r = runWith(withSource("prog.asm", source), {"-q", "prog", "-ET"});
+    EXPECT_EQ(r.status, 0) << r.out().substr(0, 400);
+    const std::vector<uint8_t>& obj = r.platform.files["prog.obj"];
+    // The first code record: 01 03 B6 00 10, behind the section and location records.
+    const std::vector<uint8_t> first = {0x01, 0x03, 0xB6, 0x00, 0x10};
+    EXPECT_NE(std::search(obj.begin(), obj.end(), first.begin(), first.end()), obj.end());
+}
+
+TEST(Driver, TheListingAndTheSummaryShowTheFullLineNumber) {
+    std::string source;
+    for (int i = 0; i < 100001; ++i) source += "*\n";
+    source += " FOO\n";
+    Result r = runWith(withSource("prog.asm", source), {"-q", "prog", "-ET"});
+    // Six digits move the code field on by one column, and the TAB to column 40.
+    EXPECT_EQ(r.out(), "100002   0000" + std::string(27, ' ') + " FOO\n" + errorLine("ILLEGAL MNEMONIC"));
+    Result d = runWith(withSource("prog.asm", source), {"-q", "prog", "-ED"});
+    EXPECT_NE(d.file("prog.lst").find("Lines Assembled :  100002 "), std::string::npos);
 }
