@@ -61,7 +61,7 @@ bool programOnPath(const char* name) {
 
 } // namespace
 
-PosixPlatform::PosixPlatform() {
+PosixPlatform::PosixPlatform() : stdinTerminal_(isatty(STDIN_FILENO) != 0) {
     // A closed pipe on standard output or to lpr must not kill the assembly.
     signal(SIGPIPE, SIG_IGN);
 }
@@ -161,7 +161,7 @@ bool PosixPlatform::readLine(std::string& line) {
 }
 
 void PosixPlatform::enterKeyMode() {
-    if (keyModeOn_ || !isatty(STDIN_FILENO)) return;
+    if (keyModeOn_ || !stdinTerminal_) return;
     if (!terminalChanged) {
         if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
         if (!handlersInstalled) {
@@ -182,7 +182,7 @@ void PosixPlatform::enterKeyMode() {
 }
 
 bool PosixPlatform::keyWaiting() {
-    if (!isatty(STDIN_FILENO)) return false;
+    if (!stdinTerminal_) return false;
     enterKeyMode();
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;

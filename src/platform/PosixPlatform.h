@@ -45,6 +45,9 @@ private:
     FILE* printer_ = nullptr;
     bool printerFailed_ = false;
     bool keyModeOn_ = false;
+    // Standard input is a terminal or not for the whole run: asked once, not
+    // before every line the keyboard is looked at.
+    bool stdinTerminal_ = false;
 };
 
 } // namespace v6809
