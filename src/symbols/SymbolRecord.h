@@ -41,6 +41,34 @@ inline size_t nameLength(const SymbolName& name) {
     }
 }
 
+// What makeName gives the `length` characters at p, where 32 bytes can be
+// read: worked out a word at a time.
+inline SymbolName nameAt(const char* p, size_t length = 32) {
+    if constexpr (std::endian::native != std::endian::little)
+        return makeName(std::string_view(p, length < 32 ? length : 32));
+    uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    bool ended = false;
+    for (size_t i = 0; i < 4; ++i) {
+        uint64_t& x = w[i];
+        if (ended) {
+            x = 0;
+            continue;
+        }
+        // The bytes past the text are NULs.
+        if (length < 8 * (i + 1)) x = length <= 8 * i ? 0 : x & (~uint64_t{0} >> (64 - 8 * (length - 8 * i)));
+        uint64_t nul = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+        if (nul == 0) continue;
+        // The lowest flagged byte is the first NUL; the bytes from it on go.
+        int keep = std::countr_zero(nul) & ~7;
+        x = keep == 0 ? 0 : x & (~uint64_t{0} >> (64 - keep));
+        ended = true;
+    }
+    SymbolName name;
+    std::memcpy(name.data(), w, sizeof w);
+    return name;
+}
+
 // Two names compared as four words.
 inline bool sameName(const SymbolName& a, const SymbolName& b) {
     uint64_t x[4], y[4];

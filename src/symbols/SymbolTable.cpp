@@ -142,7 +142,7 @@ SymbolRecord* replay(SymbolTable& t, const SymbolName& name) {
 // overwritten.
 SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
     SymbolRecord* r = replay(as.symbols, name);
-    if (r != nullptr && r->name == name) return r;
+    if (r != nullptr && sameName(r->name, name)) return r;
     SymbolRecord* own = searchBucket(as.symbols, name);
     return own != nullptr ? own : &as.symbols.scratch;
 }
@@ -177,11 +177,10 @@ SymbolRecord* createRecord(Assembler& as, const SymbolRecord& record) {
     return &slot;
 }
 
-void defineName(Assembler& as, std::string_view text, bool declaration) {
+void defineName(Assembler& as, const SymbolName& name, bool declaration) {
     if (as.cond.skipping()) return;
     SymbolTable& t = as.symbols;
     LineState& line = as.line;
-    SymbolName name = makeName(text);
     bool redefinable = false;
 
     int operation = declaration ? 0 : operationWordAt(line);
@@ -194,22 +193,26 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
         return;
     }
     t.labelOnLine = true;
-    SymbolRecord record;
-    record.name = name;
-    record.value = line.locationCounter;
-    record.segment = line.locationBank;
-    record.section = static_cast<uint8_t>(line.currentSection);
-    record.flags = symflag::Relocatable;
-    record.sectionAttr = line.currentSectionAttr;
-    record.line = as.run.lineCount;
     uint32_t serial = t.nextSerial++;
-    record.serial = static_cast<uint16_t>(serial);
+    // The record of a new label, made only where one is stored.
+    auto newRecord = [&] {
+        SymbolRecord record;
+        record.name = name;
+        record.value = line.locationCounter;
+        record.segment = line.locationBank;
+        record.section = static_cast<uint8_t>(line.currentSection);
+        record.flags = symflag::Relocatable;
+        record.sectionAttr = line.currentSectionAttr;
+        record.line = as.run.lineCount;
+        record.serial = static_cast<uint16_t>(serial);
+        return record;
+    };
 
     auto finish = [&](SymbolRecord* r) {
         t.labelRecord = r;
         t.lastLabelRecord = r;
     };
-    if (text.size() == 1 && text[0] == '$') return finish(t.locationSymbol);
+    if (name[0] == '$' && name[1] == '\0') return finish(t.locationSymbol);
     if (!declaration) {
         if (operationWord("VAR") || operationWord("DEFL") || operationWord("SET") || operationWord("SECTION"))
             redefinable = true;
@@ -244,7 +247,7 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
             t.labelOnLine = false;
             return;
         }
-        SymbolRecord* r = defineLocalLabel(as, record);
+        SymbolRecord* r = defineLocalLabel(as, newRecord());
         finish(r);
         if (as.run.passNumber == 2) checkDefinition(as, name);
         return;
@@ -254,7 +257,7 @@ void defineName(Assembler& as, std::string_view text, bool declaration) {
             t.labelOnLine = false;
             return;
         }
-        SymbolRecord* r = createRecord(as, record);
+        SymbolRecord* r = createRecord(as, newRecord());
         if (!redefinable) closeLocalScope(as);
         return finish(r);
     }
@@ -305,16 +308,11 @@ void SymbolTable::startSecondPass() {
 }
 
 void defineLabel(Assembler& as) {
-    const char* text = as.line.symbolWork.data();
-    size_t n = LineState::kNameLimit;
-    if (const void* nul = std::memchr(text, '\0', n))
-        n = static_cast<size_t>(static_cast<const char*>(nul) - text);
-    defineName(as, std::string_view(text, n), false);
+    static_assert(LineState::kSymbolWork >= 32);
+    defineName(as, nameAt(as.line.symbolWork.data()), false);
 }
 
-void defineDeclaredName(Assembler& as, const SymbolName& name) {
-    defineName(as, std::string_view(name.data(), nameLength(name)), true);
-}
+void defineDeclaredName(Assembler& as, const SymbolName& name) { defineName(as, name, true); }
 
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {
     return findSymbol(as, name, slot, false);
