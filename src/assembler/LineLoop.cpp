@@ -97,10 +97,27 @@ void clearWork(LineState& line) {
 // The first characters of the word at `from` go to the name work area, as many
 // as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
-    clearWork(line);
     size_t n = static_cast<size_t>(
         std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
-    if (n != 0) std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
+    char* work = line.symbolWork.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        // A word of up to sixteen characters as two eight-byte pieces, the bytes
+        // past it masked off.
+        if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
+            auto keep = [](uint64_t w, size_t bytes) {
+                return bytes >= 8 ? w : bytes == 0 ? 0 : w & (~uint64_t{0} >> (64 - 8 * bytes));
+            };
+            uint64_t w[2];
+            std::memcpy(w, line.lineBuffer.data() + from, sizeof w);
+            w[0] = keep(w[0], n);
+            w[1] = keep(w[1], n > 8 ? n - 8 : 0);
+            std::memcpy(work, w, sizeof w);
+            std::memset(work + 16, 0, LineState::kSymbolWork - 16);
+            return;
+        }
+    }
+    clearWork(line);
+    if (n != 0) std::memcpy(work, line.lineBuffer.data() + from, n);
 }
 
 // Upper-cases the first `length` characters of the name work area, up to a NUL
@@ -146,7 +163,7 @@ Next labelField(Assembler& as) {
                 line.flags.operationStart = start;
                 line.flags.operationEnd = p;
             }
-            line.scanPtr = line.lineStart;
+            line.scanPtr = start; // where the operation field's skip of blanks would stop
             return Next::Operation;
         }
         while (!stopsWord(line.at(p))) ++p;

@@ -48,7 +48,8 @@ uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
 void formatLineNumber(Assembler& as) {
     char digits[10];
     int count = 0;
-    for (uint32_t n = as.run.lineCount; count == 0 || n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+    for (uint32_t n = as.run.lineCount; count == 0 || n != 0; n /= 10)
+        digits[count++] = static_cast<char>('0' + n % 10);
     std::string& out = as.listing.listingLine;
     if (count < 5) out.append(static_cast<size_t>(5 - count), ' ');
     while (count > 0) out.push_back(digits[--count]);
@@ -271,7 +272,7 @@ void listContinuationLines(Assembler& as) {
 }
 
 void pageStep(Assembler& as) {
-    keyboardStep(as);
+    if ((as.run.lineCount & as.console.keyPollMask) == 0) keyboardStep(as);
     if (as.console.stopped()) return;
     ListingWriter& w = as.listing;
     if (as.settings.listingDestinations == 0 || w.lineCountOnPage < w.pageLength) return;

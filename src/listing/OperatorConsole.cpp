@@ -89,7 +89,6 @@ void runTimeSelection(Assembler& as) {
 
 void keyboardStep(Assembler& as) {
     OperatorConsole& c = as.console;
-    if ((as.run.lineCount & c.keyPollMask) != 0) return;
     c.operatorState = 0;
     if (as.platform.keyWaiting() && as.platform.readKey() == kEscape) c.operatorState = 1;
     if (c.operatorState != 0) runTimeSelection(as);

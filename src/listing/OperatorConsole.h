@@ -14,8 +14,8 @@ struct OperatorConsole {
     bool stopped() const { return operatorState == kStopped; }
 };
 
-// Looks at the keyboard before a line; ESC lets the operator stop the run or
-// redirect the listing.
+// Looks at the keyboard (before a line whose number the poll mask lets
+// through); ESC lets the operator stop the run or redirect the listing.
 void keyboardStep(Assembler& as);
 // The list of run-time commands, shown unless the quiet option is in force.
 void showCommandList(Assembler& as);

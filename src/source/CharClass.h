@@ -2,6 +2,8 @@
 // Scanning helpers every parser of a source line uses.
 #include "source/LineState.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace v6809 {
@@ -17,8 +19,16 @@ constexpr char hexDigit(unsigned n) { return static_cast<char>(n <= 9 ? n + 0x30
 constexpr bool isOperandEnd(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
 
 // Inline: every field and operand parser calls it, most often to skip nothing.
+// Indentation by blanks goes eight at a time.
 inline void skipBlanks(LineState& line) {
     int p = line.scanPtr;
+    if (line.at(p) == ' ') {
+        constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+        uint64_t w;
+        while (p >= 0 && p + 8 <= LineState::kLineSize &&
+               (std::memcpy(&w, line.lineBuffer.data() + p, 8), w == kEightBlanks))
+            p += 8;
+    }
     while (isBlank(line.at(p))) ++p;
     line.scanPtr = p;
 }
