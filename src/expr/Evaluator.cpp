@@ -250,6 +250,13 @@ bool endsPlainToken(Assembler& as, int p) {
     return operatorAt(as, p, length) != kEndOfTable;
 }
 
+// From p on, where a plain term ends that has not ended before p. Out of line:
+// the characters whose meaning depends on their neighbours are rare in terms.
+[[gnu::noinline]] int plainTermEndFrom(Assembler& as, int p) {
+    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))] || !endsPlainToken(as, p)) ++p;
+    return p;
+}
+
 // Where the plain term that starts at `start` ends.
 int plainTermEnd(Assembler& as, int start) {
     int p = start + 1;
@@ -273,8 +280,8 @@ int plainTermEnd(Assembler& as, int start) {
         p += 16;
     }
 #endif
-    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))] || !endsPlainToken(as, p)) ++p;
-    return p;
+    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))]) ++p;
+    return kEndsTerm[static_cast<uint8_t>(as.line.at(p))] ? p : plainTermEndFrom(as, p);
 }
 
 // A plain term at the scan position: where it ends (-1 when the expression does
@@ -380,16 +387,18 @@ struct Evaluation {
             if (!collectQuoted(length)) return false;
             token = std::string_view(quoted.data(), length);
             stringTerm = true;
-        } else {
+        }
+        Value80 value;
+        bool ok;
+        if (token.empty()) {
             // A plain term is read where it stands in the line.
             int start = line.scanPtr;
             int p = start == firstStart && firstEnd >= 0 ? firstEnd : plainTermEnd(as, start);
             line.scanPtr = p;
-            int end = std::min(p, LineState::kLineSize);
-            token = std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
+            ok = scanLineTerm(as, start, std::min(p, LineState::kLineSize), value);
+        } else {
+            ok = scanTerm(as, token, value);
         }
-        Value80 value;
-        bool ok = scanTerm(as, token, value);
         lastTerm = value;
         if (!ok) return false;
         ++as.expr.termCounter;
@@ -498,6 +507,27 @@ struct Evaluation {
     }
 };
 
+// The evaluation with the stacks, kept out of line so that the usual operand
+// of one term does without its frame.
+[[gnu::noinline]] bool evaluateWithStacks(Assembler& as, const FirstTerm& first) {
+    ExprState& e = as.expr;
+    Evaluation ev(as);
+    ev.firstStart = as.line.scanPtr;
+    ev.firstEnd = first.end;
+    bool ok = ev.run();
+    e.result.failed = !ok;
+    if (ok) {
+        e.result.value = ev.values.values[0];
+        e.result.negative = e.result.value.negative();
+        e.plainString = ev.terms == 1 && ev.stringTerm && !e.result.hadOperator;
+    } else {
+        // A failed expression leaves the value of its last term, as the number
+        // a term scanner had built; the operand then keeps the form pass 1 chose.
+        e.result.value = ev.lastTerm;
+    }
+    return ok;
+}
+
 } // namespace
 
 size_t operatorLength(std::string_view text) {
@@ -525,38 +555,19 @@ bool evaluate(Assembler& as) {
     e.firstSegmentMark = 1;
     e.plainString = false;
     FirstTerm first = firstTerm(as);
-    if (first.alone) {
-        int termEnd = first.end;
-        // Most operands are one symbol or number: the evaluation the stacks would
-        // make, without them.
-        LineState& line = as.line;
-        int start = line.scanPtr;
-        line.scanPtr = termEnd;
-        int end = std::min(termEnd, LineState::kLineSize);
-        Value80 value;
-        bool ok = scanTerm(
-            as, std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(end - start)), value);
-        e.result.failed = !ok;
-        e.result.value = value;
-        if (ok) {
-            ++e.termCounter;
-            e.result.negative = value.negative();
-        }
-        return ok;
-    }
-    Evaluation ev(as);
-    ev.firstStart = as.line.scanPtr;
-    ev.firstEnd = first.end;
-    bool ok = ev.run();
+    if (!first.alone) return evaluateWithStacks(as, first);
+    // Most operands are one symbol or number: the evaluation the stacks would
+    // make, without them.
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    line.scanPtr = first.end;
+    Value80 value;
+    bool ok = scanLineTerm(as, start, std::min(first.end, LineState::kLineSize), value);
     e.result.failed = !ok;
+    e.result.value = value;
     if (ok) {
-        e.result.value = ev.values.values[0];
-        e.result.negative = e.result.value.negative();
-        e.plainString = ev.terms == 1 && ev.stringTerm && !e.result.hadOperator;
-    } else {
-        // A failed expression leaves the value of its last term, as the number
-        // a term scanner had built; the operand then keeps the form pass 1 chose.
-        e.result.value = ev.lastTerm;
+        ++e.termCounter;
+        e.result.negative = value.negative();
     }
     return ok;
 }

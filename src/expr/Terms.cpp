@@ -246,4 +246,17 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     return symbolTerm(as, name, token, value);
 }
 
+bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
+    const char* text = as.line.lineBuffer.data() + start;
+    std::string_view token(text, static_cast<size_t>(end - start));
+    // A name that cannot be a number, the commonest term, is read in whole
+    // words from the line: the name scanTerm would make.
+    char c = token.empty() ? '\0' : token[0];
+    if ((isLetter(c) || c == '_') && !(token.size() > 1 && toUpperChar(token.back()) == 'H')) {
+        value = Value80();
+        return symbolTerm(as, nameAt(text, token.size()), token, value);
+    }
+    return scanTerm(as, token, value);
+}
+
 } // namespace v6809

@@ -9,5 +9,8 @@ struct Assembler;
 
 // The value of one term: a symbol, a number or a character constant.
 bool scanTerm(Assembler& as, std::string_view token, Value80& value);
+// The same for the term at [start, end) of the line buffer (0 <= start <= end
+// <= the line's size).
+bool scanLineTerm(Assembler& as, int start, int end, Value80& value);
 
 } // namespace v6809

@@ -9,12 +9,13 @@ namespace v6809 {
 
 // The line being assembled and the location it is assembled at.
 struct LineState {
-    static constexpr int kLineSize = 500;  // including the closing line feed
-    static constexpr int kCodeSize = 255;  // a code record counts its bytes in 8 bits
-    static constexpr int kSymbolWork = 69; // name work area
-    static constexpr int kNameLimit = 33;  // characters of a label or operation word kept
+    static constexpr int kLineSize = 500;   // including the closing line feed
+    static constexpr int kCodeSize = 255;   // a code record counts its bytes in 8 bits
+    static constexpr int kSymbolWork = 69;  // name work area
+    static constexpr int kNameLimit = 33;   // characters of a label or operation word kept
+    static constexpr int kLinePadding = 32; // behind the line: a word read from it is read in whole words
 
-    std::array<char, kLineSize> lineBuffer{'\n'};
+    std::array<char, kLineSize + kLinePadding> lineBuffer{'\n'};
     int scanPtr = 0;
     int lineStart = 0;
     int operandStart = 0;
