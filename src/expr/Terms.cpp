@@ -256,6 +256,8 @@ bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
         value = Value80();
         return symbolTerm(as, nameAt(text, token.size()), token, value);
     }
+    // The next commonest, a plain number, as scanTerm reads it first.
+    if ((c == '$' || isDigit(c)) && plainNumber(as, token, value)) return true;
     return scanTerm(as, token, value);
 }
 

@@ -46,35 +46,37 @@ inline size_t nameLength(const SymbolName& name) {
 inline SymbolName nameAt(const char* p, size_t length = 32) {
     if constexpr (std::endian::native != std::endian::little)
         return makeName(std::string_view(p, length < 32 ? length : 32));
-    uint64_t w[4];
-    std::memcpy(w, p, sizeof w);
     bool ended = false;
-    for (size_t i = 0; i < 4; ++i) {
-        uint64_t& x = w[i];
-        if (ended) {
-            x = 0;
-            continue;
-        }
+    auto word = [&](size_t i) -> uint64_t {
+        if (ended) return 0;
+        uint64_t x;
+        std::memcpy(&x, p + 8 * i, sizeof x);
         // The bytes past the text are NULs.
         if (length < 8 * (i + 1)) x = length <= 8 * i ? 0 : x & (~uint64_t{0} >> (64 - 8 * (length - 8 * i)));
         uint64_t nul = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
-        if (nul == 0) continue;
+        if (nul == 0) return x;
         // The lowest flagged byte is the first NUL; the bytes from it on go.
-        int keep = std::countr_zero(nul) & ~7;
-        x = keep == 0 ? 0 : x & (~uint64_t{0} >> (64 - keep));
         ended = true;
-    }
+        int keep = std::countr_zero(nul) & ~7;
+        return keep == 0 ? 0 : x & (~uint64_t{0} >> (64 - keep));
+    };
+    uint64_t w[4] = {word(0), word(1), word(2), word(3)};
     SymbolName name;
     std::memcpy(name.data(), w, sizeof w);
     return name;
 }
 
+// The i-th eight bytes of a name, loaded as one word.
+inline uint64_t nameWord(const SymbolName& name, size_t i) {
+    uint64_t w;
+    std::memcpy(&w, name.data() + 8 * i, sizeof w);
+    return w;
+}
+
 // Two names compared as four words.
 inline bool sameName(const SymbolName& a, const SymbolName& b) {
-    uint64_t x[4], y[4];
-    std::memcpy(x, a.data(), sizeof x);
-    std::memcpy(y, b.data(), sizeof y);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+    return ((nameWord(a, 0) ^ nameWord(b, 0)) | (nameWord(a, 1) ^ nameWord(b, 1)) |
+            (nameWord(a, 2) ^ nameWord(b, 2)) | (nameWord(a, 3) ^ nameWord(b, 3))) == 0;
 }
 
 namespace symflag {

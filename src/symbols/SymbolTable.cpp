@@ -12,16 +12,14 @@ namespace {
 
 // A hash of the whole 32-byte name, spread over every bit of the index.
 size_t nameHash(const SymbolName& name) {
-    uint64_t w[4];
-    std::memcpy(w, name.data(), sizeof w);
-    uint64_t h = (w[0] * 0x9E3779B97F4A7C15u) ^ (w[1] * 0xC2B2AE3D27D4EB4Fu) ^ (w[2] * 0x165667B19E3779F9u) ^
-                 (w[3] * 0xD6E8FEB86659FD93u);
+    uint64_t h = (nameWord(name, 0) * 0x9E3779B97F4A7C15u) ^ (nameWord(name, 1) * 0xC2B2AE3D27D4EB4Fu) ^
+                 (nameWord(name, 2) * 0x165667B19E3779F9u) ^ (nameWord(name, 3) * 0xD6E8FEB86659FD93u);
     return static_cast<size_t>(h ^ (h >> 32));
 }
 
 // The slot of the index that holds `name`'s first record, or the empty slot
-// where it would go.
-size_t probe(const std::vector<SymbolRecord*>& index, const SymbolName& name) {
+// where it would go. Inline: every lookup of a global name goes through it.
+[[gnu::always_inline]] inline size_t probe(const std::vector<SymbolRecord*>& index, const SymbolName& name) {
     size_t mask = index.size() - 1;
     size_t i = nameHash(name) & mask;
     while (index[i] != nullptr && !sameName(index[i]->name, name)) i = (i + 1) & mask;
