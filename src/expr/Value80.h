@@ -48,9 +48,13 @@ struct Value80 {
 constexpr void addToValue(Value80& value, int32_t addend, int byteCount = 10) {
     // The same as adding modulo 2^(8 * byteCount) and keeping the bytes above.
     if (addend == 0 || byteCount <= 0) return;
-    Value80::Wide low =
-        byteCount >= 10 ? Value80::kMask : (static_cast<Value80::Wide>(1) << (8 * byteCount)) - 1;
-    Value80::Wide sum = value.bits + static_cast<Value80::Wide>(static_cast<__int128>(addend));
+    Value80::Wide change = static_cast<Value80::Wide>(static_cast<__int128>(addend));
+    if (byteCount >= 10) {
+        value.bits = (value.bits + change) & Value80::kMask; // no bytes above to keep
+        return;
+    }
+    Value80::Wide low = (static_cast<Value80::Wide>(1) << (8 * byteCount)) - 1;
+    Value80::Wide sum = value.bits + change;
     value.bits = (value.bits & ~low) | (sum & low);
 }
 
