@@ -14,35 +14,39 @@ namespace v6809 {
 namespace {
 
 // The offset of the first line feed, end mark or byte with bit 7 set among the
-// first n bytes of p (each also copied to `to`, which has room for n bytes), or
-// n when there is none. Sixteen bytes at a time where SSE2 is there, eight
-// otherwise.
+// first n bytes of p (n at most the line buffer's size), each also copied to the
+// line buffer `to`, or n when there is none. Sixteen bytes at a time where SSE2
+// is there, eight otherwise; both the block and the line buffer have room for
+// the bytes a last step reads or writes past n.
 size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
+    static_assert(SourceFile::kPadding >= 16 && LineState::kLinePadding >= 16);
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i feeds = _mm_set1_epi8(0x0A), marks = _mm_set1_epi8(0x1A);
-    for (; i + 16 <= n; i += 16) {
+    for (; i < n; i += 16) {
         __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), w);
         __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, feeds), _mm_cmpeq_epi8(w, marks)), w);
         if (unsigned special = static_cast<unsigned>(_mm_movemask_epi8(hit)); special != 0)
-            return i + static_cast<size_t>(std::countr_zero(special));
+            return std::min(n, i + static_cast<size_t>(std::countr_zero(special)));
     }
-#endif
+    return n;
+#else
     if constexpr (std::endian::native == std::endian::little) {
         // A byte of w ^ 0A..0A or w ^ 1A..1A is zero where w holds a line feed or
         // the mark; the lowest byte that (x - 01..01) & ~x & 80..80 flags is the
         // first zero byte of x.
         constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
         constexpr uint64_t kFeeds = 0x0A * kOnes, kMarks = 0x1A * kOnes;
-        for (; i + 8 <= n; i += 8) {
+        for (; i < n; i += 8) {
             uint64_t w;
             std::memcpy(&w, p + i, 8);
             std::memcpy(to + i, &w, 8);
             uint64_t feed = w ^ kFeeds, mark = w ^ kMarks;
             uint64_t special = (((feed - kOnes) & ~feed) | ((mark - kOnes) & ~mark) | w) & kHighs;
-            if (special != 0) return i + static_cast<size_t>(std::countr_zero(special)) / 8;
+            if (special != 0) return std::min(n, i + static_cast<size_t>(std::countr_zero(special)) / 8);
         }
+        return n;
     }
     for (; i < n; ++i) {
         uint8_t c = p[i];
@@ -50,6 +54,7 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
         to[i] = static_cast<char>(c);
     }
     return n;
+#endif
 }
 
 // A line that lies whole in the block, short enough for the buffer and made of
@@ -57,7 +62,7 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
 // line goes through takeCharacters.
 bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
     const uint8_t* from = f.block.data() + f.next;
-    size_t available = std::min(f.block.size() - f.next, static_cast<size_t>(LineState::kLineSize));
+    size_t available = std::min(SourceFile::kBlockSize - f.next, static_cast<size_t>(LineState::kLineSize));
     char* to = as.line.lineBuffer.data();
     size_t i = copyToSpecial(from, to, available);
     if (i == available || from[i] != 0x0A) return false;

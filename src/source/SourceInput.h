@@ -14,8 +14,10 @@ struct Assembler;
 // data marks the end of the block (and, inside the data, the end of the file).
 struct SourceFile {
     static constexpr size_t kBlockData = 8192;
+    static constexpr size_t kBlockSize = kBlockData + 10;
+    static constexpr size_t kPadding = 16; // a sixteen-byte load from any position in the block stays inside
     Platform::Handle handle = Platform::kNoFile;
-    std::array<uint8_t, kBlockData + 10> block{0x1A};
+    std::array<uint8_t, kBlockSize + kPadding> block{0x1A};
     size_t next = 0;
 
     void rewind() {
