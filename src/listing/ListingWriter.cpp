@@ -271,12 +271,12 @@ void listContinuationLines(Assembler& as) {
     }
 }
 
-void pageStep(Assembler& as) {
-    if ((as.run.lineCount & as.console.keyPollMask) == 0) keyboardStep(as);
-    if (as.console.stopped()) return;
+namespace {
+
+// The heading of a new page. Built with appends into one string; out of line,
+// as most lines start no page.
+[[gnu::noinline]] void startPage(Assembler& as) {
     ListingWriter& w = as.listing;
-    if (as.settings.listingDestinations == 0 || w.lineCountOnPage < w.pageLength) return;
-    // Built with appends into one string: a heading is written every page.
     std::string heading;
     heading.reserve(static_cast<size_t>(w.topMargin) + w.lineWidth + w.titleLine.size() +
                     w.subtitleLine.size() + 32);
@@ -297,6 +297,15 @@ void pageStep(Assembler& as) {
     ++w.pageNumber;
     emitListingLine(as, heading);
     w.listingLine.clear();
+}
+
+} // namespace
+
+void pageStep(Assembler& as) {
+    if ((as.run.lineCount & as.console.keyPollMask) == 0) keyboardStep(as);
+    if (as.console.stopped()) return;
+    ListingWriter& w = as.listing;
+    if (as.settings.listingDestinations != 0 && w.lineCountOnPage >= w.pageLength) startPage(as);
 }
 
 void emitListingLine(Assembler& as, std::string_view text) {

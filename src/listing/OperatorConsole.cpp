@@ -52,7 +52,8 @@ void stopAssembly(Assembler& as) {
     as.platform.writeOut("Assembly Terminated By Operator\n\n");
 }
 
-void runTimeSelection(Assembler& as) {
+// Out of line: the keyboard is looked at often, and ESC is pressed seldom.
+[[gnu::noinline]] void runTimeSelection(Assembler& as) {
     as.console.operatorState = 0;
     as.platform.writeOut("\n\nEnter Run Time Selection : ");
     std::string reply;
