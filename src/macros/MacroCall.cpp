@@ -164,6 +164,7 @@ bool atBodyEnd(const BodyStore& store, ExpansionFrame& f) {
 bool tryMacroCall(Assembler& as) {
     MacroState& m = as.macros;
     LineState& line = as.line;
+    if (m.table.firstByName.empty()) return false; // most programs define no macro
     auto found = m.table.firstByName.find(std::string(operationAsWritten(line)));
     if (found == m.table.firstByName.end()) return false;
     const MacroEntry& entry = *found->second;
