@@ -56,6 +56,21 @@ constexpr std::array<bool, 256> kSecondLetter = [] {
     return second;
 }();
 
+// Every name packed a character a byte with its length in the top byte, in
+// table order: a name read from the line is compared with one number.
+constexpr uint32_t packName(std::string_view name) {
+    uint32_t key = static_cast<uint32_t>(name.size()) << 24;
+    for (size_t i = 0; i < name.size(); ++i)
+        key |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    return key;
+}
+constexpr auto kRegisterKeys = [] {
+    std::array<uint32_t, kRegisters.size()> keys{};
+    for (size_t i = 0; i < kRegisters.size(); ++i) keys[i] = packName(kRegisters[i].name);
+    return keys;
+}();
+static_assert(kRegisters.size() < 256 && kRegisterIndex.size() == 25);
+
 } // namespace
 
 bool lookupRegister(Assembler& as) {
@@ -65,20 +80,25 @@ bool lookupRegister(Assembler& as) {
     if (first < 'A' || first > 'Y') return false;
     char second = line.at(p + 1);
     if (!isRegisterDelimiter(second) && !kSecondLetter[static_cast<uint8_t>(second & ~0x20)]) return false;
-    // The scan moves on only when a register is found.
-    char name[3] = {0, 0, 0};
+    // The scan moves on only when a register is found. The name, at most three
+    // characters before a delimiter, is packed as the table's names are.
+    uint32_t key = 0;
     int n = 0;
-    for (char c = line.at(p); !isRegisterDelimiter(c); c = line.at(++p)) {
+    for (char c = first; !isRegisterDelimiter(c); c = line.at(p + n)) {
         if (n == 3) return false;
-        name[n++] = static_cast<char>(c & ~0x20);
+        key |= static_cast<uint32_t>(static_cast<uint8_t>(c & ~0x20)) << (8 * n);
+        ++n;
     }
+    key |= static_cast<uint32_t>(n) << 24;
     // All three positions count, so C does not match CC.
-    const RegisterEntry* r =
-        findInGroup(kRegisters, kRegisterIndex, std::string_view(name, static_cast<size_t>(n)));
-    if (r == nullptr) return false;
-    line.scanPtr = p;
-    as.cpu.registerCode = r->registerCode;
-    return true;
+    for (size_t i = static_cast<size_t>(kRegisterIndex[static_cast<size_t>(first - 'A')]);
+         !kRegisters[i].name.empty(); ++i) {
+        if (kRegisterKeys[i] != key) continue;
+        line.scanPtr = p + n;
+        as.cpu.registerCode = kRegisters[i].registerCode;
+        return true;
+    }
+    return false;
 }
 
 } // namespace v6809

@@ -55,16 +55,31 @@ TEST(Cpu6809, MnemonicLookupRules) {
 
 TEST(Cpu6809, RegisterLookup) {
     struct Name {
-        const char* text;
+        std::string text;
         bool found;
         uint8_t code;
         int stop;
     };
     const Name names[] = {
-        {"PCR,", true, reg::PC, 3}, {"pc]", true, reg::PC, 2}, {"CCR ", true, reg::CC, 3},
-        {"cc\n", true, reg::CC, 2}, {"X+", true, reg::X, 1},   {"X]", true, reg::X, 1},
-        {"XY,", false, 0, 0},       {"ABCD,", false, 0, 0},    {"X1", false, 0, 0},
-        {"C,", false, 0, 0},        {"Z", false, 0, 0},        {"DP;", true, reg::DP, 2},
+        {"PCR,", true, reg::PC, 3},
+        {"pc]", true, reg::PC, 2},
+        {"CCR ", true, reg::CC, 3},
+        {"cc\n", true, reg::CC, 2},
+        {"X+", true, reg::X, 1},
+        {"X]", true, reg::X, 1},
+        {"XY,", false, 0, 0},
+        {"ABCD,", false, 0, 0},
+        {"X1", false, 0, 0},
+        {"C,", false, 0, 0},
+        {"Z", false, 0, 0},
+        {"DP;", true, reg::DP, 2},
+        {"d-", true, reg::D, 1},
+        {"Y\t", true, reg::Y, 1},
+        {"DPX ", false, 0, 0},
+        {"PCRX", false, 0, 0},
+        {"S", true, reg::S, 1},
+        {std::string("A\0,", 3), false, 0, 0},
+        {std::string("C\0", 2), false, 0, 0},
     };
     for (const Name& n : names) {
         Env env;
