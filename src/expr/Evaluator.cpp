@@ -317,8 +317,8 @@ struct OperatorPair {
 struct Evaluation {
     Assembler& as;
     LineState& line;
-    ValueStack values;
-    std::array<OperatorPair, 39> ops{}; // 38 operators above the sentinel
+    ValueStack& values;               // the run's stack: only its first `count` values are read
+    std::array<OperatorPair, 39> ops; // 38 operators above the sentinel; the first opCount are read
     int opCount = 0;
     bool operandExpected = true;
     bool stringTerm = false; // the last term was a quoted string
@@ -327,7 +327,11 @@ struct Evaluation {
     std::array<char, LineState::kLineSize + 1> quoted; // the last quoted term
     int firstStart = -1, firstEnd = -1;                // the first term, already found
 
-    explicit Evaluation(Assembler& a) : as(a), line(a.line) { ops[opCount++] = {kSentinel, kSentinel}; }
+    explicit Evaluation(Assembler& a) : as(a), line(a.line), values(a.expr.stack) {
+        values.count = 0;
+        values.parenDepth = 0;
+        ops[opCount++] = {kSentinel, kSentinel};
+    }
 
     bool syntaxError() {
         reportError(as, ErrorCode::SyntaxError);

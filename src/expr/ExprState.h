@@ -1,4 +1,5 @@
 #pragma once
+#include "expr/Operators.h"
 #include "expr/Value80.h"
 
 #include <array>
@@ -76,6 +77,10 @@ struct ExprState {
     bool plainString = false;
 
     QuoteCount quotes; // carried through the line, so that no operator rescans it
+
+    // The evaluator's value stack, kept for the run so that an evaluation does
+    // not clear it first.
+    ValueStack stack;
 
     // Per evaluation.
     int termCounter = 1;
