@@ -120,25 +120,49 @@ void storeWord(LineState& line, int from, int length) {
     if (n != 0) std::memcpy(work, line.lineBuffer.data() + from, n);
 }
 
-// Upper-cases the first `length` characters of the name work area, up to a NUL
-// the word may hold.
-void upperWord(LineState& line, int length) {
+// The operation word at `from`: into the operation text as written, and into
+// the name work area with its first `length` characters upper-cased, up to a NUL
+// the word may hold; the rest of both is NUL. A word of up to sixteen
+// characters is loaded, masked and upper-cased sixteen bytes at a time where
+// SSE2 is there.
+void storeOperationWord(LineState& line, int from, int length) {
     char* work = line.symbolWork.data();
 #if defined(__SSE2__)
-    if (length <= 16) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work));
-        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
-        int n = std::min(length, std::countr_zero(nul | 0x10000u));
+    int n = std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit);
+    if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
         const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        __m128i within = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n)));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + from));
+        c = _mm_and_si128(c, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.operationText.data()), c);
+        std::memset(line.operationText.data() + 16, 0, line.operationText.size() - 16);
+        // The bytes past the word are NULs, so the first NUL is also where the word ends.
+        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
+        int upTo = std::countr_zero(nul | 0x10000u);
+        __m128i within = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(upTo)));
         __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
                                       _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
         __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_sub_epi8(c, minus));
+        std::memset(work + 16, 0, LineState::kSymbolWork - 16);
         return;
     }
 #endif
+    storeWord(line, from, length);
+    std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
     for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
+}
+
+// The end of the blanks at the start of the line: eight at a time, then one
+// at a time. The line feed that ends every line stops both runs, so no bound
+// is needed (an eight-byte load stays within the buffer's padding).
+int indentationEnd(const LineState& line) {
+    static_assert(LineState::kLinePadding >= 8);
+    constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+    const char* text = line.lineBuffer.data();
+    int p = 0;
+    for (uint64_t w; std::memcpy(&w, text + p, 8), w == kEightBlanks;) p += 8;
+    while (isBlank(text[p])) ++p;
+    return p;
 }
 
 // The label field; returns where the line goes on.
@@ -146,8 +170,8 @@ Next labelField(Assembler& as) {
     LineState& line = as.line;
     char c = line.at(0);
     if (isBlank(c)) {
-        skipBlanks(line);
-        int start = line.scanPtr;
+        int start = indentationEnd(line);
+        line.scanPtr = start;
         int p = wordEnd(line, start, kEndsIndented);
         if (p - start < LineState::kNameLimit) {
             if (line.at(p) == ':') {
@@ -158,7 +182,8 @@ Next labelField(Assembler& as) {
             }
             // An indented word is a label only with a colon. It is the
             // operation word when a character that ends one stopped the scan.
-            clearWork(line);
+            // The operation field stores a word that is not empty.
+            if (p == start) clearWork(line);
             if (kFieldClass[static_cast<uint8_t>(line.at(p))] & kEndsWord) {
                 line.flags.operationStart = start;
                 line.flags.operationEnd = p;
@@ -215,7 +240,8 @@ bool dispatch(Assembler& as) {
 // The operation field and its dispatch; returns where the line goes on.
 Next operationField(Assembler& as) {
     LineState& line = as.line;
-    skipBlanks(line);
+    // Where the label field found the operation word, no blank stands.
+    if (line.flags.operationStart != line.scanPtr) skipBlanks(line);
     char c = line.cur();
     if (c == '\n') return Next::Listing;
     if (c == '*' || c == ';') {
@@ -230,12 +256,10 @@ Next operationField(Assembler& as) {
     } else if (line.at(p) != '\n') {
         ++p; // the blank or ";" after the word
     }
-    storeWord(line, start, length);
+    storeOperationWord(line, start, length);
     line.scanPtr = p;
-    std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
     skipBlanks(line);
     line.operandStart = line.scanPtr;
-    upperWord(line, length);
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
