@@ -91,6 +91,9 @@ constexpr std::array<uint8_t, 256> kSingleOperator = [] {
 }();
 constexpr size_t kPowerIndex = 5;
 static_assert(kOperators[kPowerIndex].text == "**", "** is the only two-character operator without dots");
+constexpr size_t kMinusIndex = 2;
+constexpr size_t kNegateIndex = 31;
+static_assert(kOperators[kMinusIndex].text == "-" && kOperators[kNegateIndex].operation == op::negate);
 static_assert(kSingleOperator['>'] == 16 && kSingleOperator['<'] == 18 && kSingleOperator['+'] == 1 &&
                   kSingleOperator['-'] == 2,
               "the infix forms come before the prefix forms of the same character");
@@ -295,7 +298,9 @@ struct FirstTerm {
 FirstTerm firstTerm(Assembler& as) {
     const LineState& line = as.line;
     char c = line.cur();
-    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return {};
+    // Every character the evaluation loop reads as the start of a plain term:
+    // letters and digits, and also "?" of local labels, "%" and "@" of numbers.
+    if (as.expr.spaces || kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"') return {};
     int end = plainTermEnd(as, line.scanPtr);
     switch (line.at(end)) {
     case '\n':
@@ -532,6 +537,43 @@ struct Evaluation {
     return ok;
 }
 
+// "-" and one plain term, the commonest operand with an operator (a negative
+// offset): what the stacks make of it, the term's negation, without them.
+// False, the expression left to the stacks, when the operand is another one.
+bool negatedTerm(Assembler& as, bool& ok) {
+    LineState& line = as.line;
+    int p = line.scanPtr;
+    char c = line.at(p + 1);
+    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return false;
+    int length;
+    // The stacks' first step: the "-" must be an operator, not part of a constant.
+    if (operatorAt(as, p, length) != kMinusIndex) return false;
+    int end = plainTermEnd(as, p + 1);
+    switch (line.at(end)) {
+    case '\n':
+    case ',':
+    case '\t':
+    case ';':
+    case '\0':
+    case ']': break;
+    default: return false;
+    }
+    ExprResult& r = as.expr.result;
+    line.scanPtr = end;
+    Value80 value;
+    ok = scanLineTerm(as, p + 1, std::min(end, LineState::kLineSize), value);
+    r.failed = !ok;
+    if (!ok) {
+        r.value = value; // as the stacks leave a failed term's value
+        return true;
+    }
+    ++as.expr.termCounter;
+    r.hadOperator = true;
+    r.value = Value80::fromWide(~value.bits + 1);
+    r.negative = r.value.negative();
+    return true;
+}
+
 } // namespace
 
 size_t operatorLength(std::string_view text) {
@@ -559,7 +601,11 @@ bool evaluate(Assembler& as) {
     e.firstSegmentMark = 1;
     e.plainString = false;
     FirstTerm first = firstTerm(as);
-    if (!first.alone) return evaluateWithStacks(as, first);
+    if (!first.alone) {
+        bool ok;
+        if (first.end < 0 && as.line.cur() == '-' && negatedTerm(as, ok)) return ok;
+        return evaluateWithStacks(as, first);
+    }
     // Most operands are one symbol or number: the evaluation the stacks would
     // make, without them.
     LineState& line = as.line;

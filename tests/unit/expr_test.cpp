@@ -133,6 +133,47 @@ TEST(Evaluator, WhereTheExpressionEnds) {
     }
 }
 
+// One term, alone or negated, is evaluated without the stacks; the result,
+// its flags and where the scan stops are those of the stacks.
+TEST(Evaluator, OneTermOperands) {
+    Env env;
+    env.define("L1", 1, 0x10);
+    env.secondPass();
+    env.define("L1", 1, 0x10);
+    struct OneTerm {
+        const char* text;
+        Value80 value;
+        ErrorCode error;
+        bool hadOperator;
+        bool relocatable;
+        int stop;
+    };
+    const OneTerm cases[] = {
+        {"-5,X", neg80(5), ErrorCode::None, true, false, 2},
+        {"-$10]", neg80(16), ErrorCode::None, true, false, 4},
+        {"-L1", neg80(0x10), ErrorCode::None, true, true, 3},
+        {"-NOWHERE", v80(0), ErrorCode::UndefinedSymbol, false, false, 8},
+        {"-5 ;", neg80(5), ErrorCode::None, true, false, 2},
+        {"--5", v80(5), ErrorCode::None, true, false, 3},
+        {"-'A'", neg80('A'), ErrorCode::None, true, false, 4},
+        {"-5+1", neg80(4), ErrorCode::None, true, false, 4},
+        {"%101,Y", v80(5), ErrorCode::None, false, false, 4},
+        {"@17", v80(15), ErrorCode::None, false, false, 3},
+        {"%101+1", v80(6), ErrorCode::None, true, false, 6},
+        {"L1;", v80(0x10), ErrorCode::None, false, true, 2},
+    };
+    for (const OneTerm& c : cases) {
+        SCOPED_TRACE(c.text);
+        Env::Eval r = env.eval(c.text, evaluate, 1);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.value, c.value);
+        EXPECT_EQ(env.as.expr.result.hadOperator, c.hadOperator);
+        EXPECT_EQ(env.as.expr.result.negative, c.value.negative());
+        EXPECT_EQ(env.as.expr.current().relocatable, c.relocatable);
+        EXPECT_EQ(env.as.line.scanPtr, c.stop);
+    }
+}
+
 TEST(Evaluator, StackLimitsEndInSyntaxError) {
     Env env;
     std::string deep(40, '(');
