@@ -140,7 +140,8 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
     return true;
 }
 
-bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token, Value80& value) {
+[[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token,
+                                              Value80& value) {
     ExprState& e = as.expr;
     if (lookupSymbol(as, name, e.operandIndex)) {
         const SymbolRecord& r = *as.symbols.foundRecord;

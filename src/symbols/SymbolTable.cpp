@@ -27,7 +27,7 @@ size_t nameHash(const SymbolName& name) {
 }
 
 // The first record of `name` in creation order, or nullptr.
-SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
+[[gnu::always_inline]] inline SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
     if (table.index.empty()) return nullptr;
     return table.index[probe(table.index, name)];
 }
