@@ -19,6 +19,19 @@ void emitWord(Assembler& as) {
 
 void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMode); }
 
+// Pass 1 of a quiet run lists no line (unless the run stops on it, or a
+// listing was asked for): then nothing of an instruction but its size shows,
+// and an operand that decides no size and has no effects but errors need not
+// be read. The scan still passes over it.
+bool onlySizeShows(Assembler& as) {
+    bool shows = as.run.passNumber != 1 || !as.settings.quietMode || as.run.fatalFlag ||
+                 as.settings.listingDestinations != 0 || as.line.flags.forceLineListing;
+    if (shows) return false;
+    LineState& line = as.line;
+    while (!isOperandEnd(line.cur())) ++line.scanPtr;
+    return true;
+}
+
 // The opcode bytes of one addressing mode: the prefix when there is one, then
 // the opcode of the mode.
 struct Opcode {
@@ -195,6 +208,11 @@ namespace cls {
 
 void registerPair(Assembler& as) {
     LineState& line = as.line;
+    if (onlySizeShows(as)) {
+        emit(as, as.cpu.opcodeByte1);
+        emit(as, 0);
+        return;
+    }
     PairRegister first = pairRegister(line);
     if (first.width == Width::None) {
         reportError(as, ErrorCode::IllegalRegister);
@@ -249,6 +267,11 @@ void sequence6800(Assembler& as) {
 
 void registerList(Assembler& as) {
     LineState& line = as.line;
+    if (onlySizeShows(as)) {
+        emit(as, as.cpu.opcodeByte1);
+        emit(as, 0);
+        return;
+    }
     uint8_t mask = 0;
     auto atEnd = [&] { return isOperandEnd(line.cur()); };
     while (!atEnd()) {
