@@ -63,11 +63,10 @@ void queueSectionRecord(Assembler& as, uint16_t section) {
 }
 
 void queueLocationRecord(Assembler& as) {
-    std::vector<uint8_t>& r = as.object.locationRecord;
-    r.clear();
-    r.push_back(0x05);
-    putLittle16(r, as.line.locationBank);
-    putValue(r, as.line.locationCounter);
+    uint8_t record[13] = {0x05, static_cast<uint8_t>(as.line.locationBank),
+                          static_cast<uint8_t>(as.line.locationBank >> 8)};
+    as.line.locationCounter.store(record + 3);
+    as.object.locationRecord.assign(record, record + sizeof record);
 }
 
 void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n) {

@@ -14,13 +14,28 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
     const uint16_t line = static_cast<uint16_t>(as.run.lineCount); // the file has 16 bits
     const uint32_t location = as.line.locationCounter.low32();
 
+    // The record is built here and appended in one piece.
+    uint8_t record[16];
+    size_t n = 0;
+    auto put = [&](uint8_t b) { record[n++] = b; };
+    auto put16 = [&](uint32_t v) {
+        put(static_cast<uint8_t>(v));
+        put(static_cast<uint8_t>(v >> 8));
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto append = [&](std::vector<uint8_t>& out) {
+        if (n != 0) out.insert(out.end(), record, record + n);
+    };
+
     if (t.external) {
-        std::vector<uint8_t>& out = w.relocB;
         auto head = [&](uint8_t subCode) {
-            out.push_back(0x03);
-            putLittle16(out, t.externNumber);
-            out.push_back(offset);
-            out.push_back(subCode);
+            put(0x03);
+            put16(t.externNumber);
+            put(offset);
+            put(subCode);
         };
         switch (kind) {
         case FieldKind::ImmediateByteField:
@@ -28,7 +43,7 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
                 head(0x1A);
             } else if (t.highByte) {
                 head(0x1B);
-                out.push_back(t.droppedLowByte);
+                put(t.droppedLowByte);
             } else {
                 head(0x03);
             }
@@ -41,20 +56,19 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         case FieldKind::OffsetWordField: head(0x0F); break;
         case FieldKind::RelativeWordField:
             head(0x11);
-            putLittle32(out, location);
-            out.push_back(static_cast<uint8_t>(size));
+            put32(location);
+            put(static_cast<uint8_t>(size));
             break;
         case FieldKind::DataLongField: head(0x09); break;
         }
-        return;
+        return append(w.relocB);
     }
     if (!t.relocatable) return;
-    std::vector<uint8_t>& out = w.relocA;
     auto head = [&](uint8_t subCode) {
-        out.push_back(0x02);
-        out.push_back(subCode);
-        out.push_back(offset);
-        out.push_back(section);
+        put(0x02);
+        put(subCode);
+        put(offset);
+        put(section);
     };
     switch (kind) {
     case FieldKind::ImmediateByteField:
@@ -62,17 +76,17 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         // A relocatable byte without "<" or ">" gets no record: the linker leaves it.
         if (t.directPage && !t.highByte) {
             head(0x08);
-            putLittle16(out, line);
+            put16(line);
         } else if (t.lowByte) {
             head(0x03);
         } else if (t.highByte) {
             head(0x04);
-            out.push_back(t.droppedLowByte);
+            put(t.droppedLowByte);
         }
         break;
     case FieldKind::DirectByteField:
         head(0x08);
-        putLittle16(out, line);
+        put16(line);
         break;
     case FieldKind::AddressField: head(0x02); break;
     case FieldKind::OffsetWordField: head(0x10); break;
@@ -80,12 +94,13 @@ void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectio
         // Within its own section a PC-relative field needs no fix-up.
         if (t.sectionNumber == as.line.currentSection) break;
         head(0x12);
-        putLittle16(out, line);
-        putLittle32(out, location);
-        out.push_back(static_cast<uint8_t>(size));
+        put16(line);
+        put32(location);
+        put(static_cast<uint8_t>(size));
         break;
     case FieldKind::DataLongField: head(0x0A); break;
     }
+    append(w.relocA);
 }
 
 void declareAbsoluteTarget(Assembler& as, int size) {
