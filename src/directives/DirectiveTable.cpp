@@ -154,7 +154,43 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
 // clang-format on
 
 static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
-constexpr auto kDirectiveIndex = letterIndex<26>(kDirectives);
+
+// The table behind one open-addressed index on the whole name, packed a
+// character a byte: a lookup is one probe, and finds what the letter groups
+// hold (every name of at most eight characters stands in its letter's group).
+constexpr uint64_t packName(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        key |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    return key;
+}
+
+struct IndexSlot {
+    uint64_t key = 0;
+    const DirectiveEntry* entry = nullptr;
+};
+
+constexpr size_t kIndexSize = 256;
+constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 56); }
+
+constexpr auto kDirectiveIndex = [] {
+    std::array<IndexSlot, kIndexSize> index{};
+    for (const DirectiveEntry& e : kDirectives) {
+        if (e.name.empty()) continue;
+        size_t i = slotOf(packName(e.name));
+        while (index[i].entry != nullptr) i = (i + 1) % kIndexSize;
+        index[i] = {packName(e.name), &e};
+    }
+    return index;
+}();
+
+const DirectiveEntry* findDirective(std::string_view name) {
+    if (name.empty() || name.size() > 8) return nullptr;
+    uint64_t key = packName(name);
+    for (size_t i = slotOf(key); kDirectiveIndex[i].entry != nullptr; i = (i + 1) % kIndexSize)
+        if (kDirectiveIndex[i].key == key) return kDirectiveIndex[i].entry;
+    return nullptr;
+}
 
 std::string_view operationName(const Assembler& as) {
     const char* work = as.line.symbolWork.data();
@@ -168,7 +204,7 @@ std::string_view operationName(const Assembler& as) {
 } // namespace
 
 bool lookupDirective(Assembler& as) {
-    const DirectiveEntry* e = findInGroup(kDirectives, kDirectiveIndex, operationName(as));
+    const DirectiveEntry* e = findDirective(operationName(as));
     if (e == nullptr) return false;
     if (!(as.cond.skipping() && e->skippable)) e->handler(as);
     as.line.flags.relaxedEndCheck = true;
