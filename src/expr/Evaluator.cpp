@@ -600,6 +600,31 @@ bool evaluate(Assembler& as) {
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
+    // A plain number alone, as common as a name: firstTerm and scanLineTerm
+    // would find the same term and value.
+    if (char c = as.line.cur(); !e.spaces && (c == '$' || isDigit(c))) {
+        int end;
+        Value80 number;
+        if (scanLineNumber(as, as.line.scanPtr, end, number)) {
+            switch (as.line.at(end)) {
+            case ' ':
+                if (insideQuotes(as, end)) break;
+                [[fallthrough]];
+            case '\n':
+            case ',':
+            case '\t':
+            case ';':
+            case '\0':
+            case ']':
+                as.line.scanPtr = end;
+                e.result.value = number;
+                e.result.negative = number.negative();
+                ++e.termCounter;
+                return true;
+            default: break;
+            }
+        }
+    }
     FirstTerm first = firstTerm(as);
     if (!first.alone) {
         bool ok;

@@ -247,6 +247,33 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     return symbolTerm(as, name, token, value);
 }
 
+bool scanLineNumber(const Assembler& as, int start, int& end, Value80& value) {
+    const LineState& line = as.line;
+    if (start < 0 || start >= LineState::kLineSize) return false;
+    const char* text = line.lineBuffer.data();
+    int i = start;
+    unsigned radix = 10;
+    int limit = 18;
+    if (text[i] == '$') {
+        ++i;
+        radix = 16;
+        limit = 16;
+    } else if (as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar)) {
+        return false;
+    }
+    uint64_t v = 0;
+    int first = i;
+    for (; i < LineState::kLineSize; ++i) {
+        int d = kDigitValue[static_cast<uint8_t>(text[i])];
+        if (d < 0 || static_cast<unsigned>(d) >= radix) break;
+        v = v * radix + static_cast<unsigned>(d);
+    }
+    if (i == first || i - first > limit) return false;
+    end = i;
+    value = Value80::fromWide(v);
+    return true;
+}
+
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     const char* text = as.line.lineBuffer.data() + start;
     std::string_view token(text, static_cast<size_t>(end - start));
