@@ -3,25 +3,25 @@
 #include "source/CharClass.h"
 #include "source/LineState.h"
 
-#include <string>
+#include <string_view>
 
 namespace v6809 {
 
-// Skips blanks, then takes the word up to a blank, tab, line end, ",", ";" or "*".
-inline std::string collectWord(LineState& line) {
+// Skips blanks, then takes the word up to a blank, tab, line end, ",", ";" or
+// "*"; the word is seen where it stands in the line.
+inline std::string_view collectWord(LineState& line) {
     skipBlanks(line);
-    std::string word;
+    int start = line.scanPtr;
     for (char c = line.cur();
          c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0';
-         c = line.cur()) {
-        word.push_back(c);
+         c = line.cur())
         ++line.scanPtr;
-    }
-    return word;
+    if (line.scanPtr == start) return {};
+    return std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(line.scanPtr - start));
 }
 
 // P, A, G, E in either case, then the digit 0; `exact` asks for the end of the word there.
-inline bool isPage0(const std::string& word, bool exact) {
+inline bool isPage0(std::string_view word, bool exact) {
     bool prefix = word.size() >= 5 && toUpperChar(word[0]) == 'P' && toUpperChar(word[1]) == 'A' &&
                   toUpperChar(word[2]) == 'G' && toUpperChar(word[3]) == 'E' && word[4] == '0';
     return prefix && (!exact || word.size() == 5);

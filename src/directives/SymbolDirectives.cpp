@@ -108,7 +108,7 @@ void global(Assembler& as) {
         return;
     }
     for (;;) {
-        std::string name = collectWord(line);
+        std::string_view name = collectWord(line);
         char ended = line.cur();
         if (!lookupSymbol(as, makeName(name), 1)) {
             reportError(as, ErrorCode::UndefinedSymbol);
@@ -130,7 +130,7 @@ void external(Assembler& as) {
     LineState& line = as.line;
     ObjectWriter& w = as.object;
     for (;;) {
-        std::string name = collectWord(line);
+        std::string_view name = collectWord(line);
         bool page0 = false;
         if (isPage0(name, true)) {
             page0 = true;
