@@ -60,8 +60,8 @@ constexpr std::array<uint8_t, 256> kFieldClass = [] {
 }();
 
 // The position of the first character from `start` of class `ends`, but no
-// further than a name's length.
-int wordEnd(const LineState& line, int start, uint8_t ends) {
+// further than a name's length. Inline: each caller asks for one class.
+[[gnu::always_inline]] inline int wordEnd(const LineState& line, int start, uint8_t ends) {
     int p = start;
 #if defined(__SSE2__)
     // Sixteen characters at a time: the ones that end this kind of word are
