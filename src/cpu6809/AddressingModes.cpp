@@ -324,8 +324,9 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     LineState& line = as.line;
     CpuState& cpu = as.cpu;
     // <n,R and >n,R ask for an offset size; <n and >n force direct and extended.
-    if (forcedOffset(as)) return expressionIndexed(as);
-    switch (line.cur()) {
+    char first = line.cur();
+    if ((first == '<' || first == '>') && forcedOffset(as)) return expressionIndexed(as);
+    switch (first) {
     case '#':
         ++line.scanPtr;
         if (immediateWidth == 8)

@@ -636,13 +636,11 @@ bool evaluate(Assembler& as) {
     LineState& line = as.line;
     int start = line.scanPtr;
     line.scanPtr = first.end;
-    Value80 value;
-    bool ok = scanLineTerm(as, start, std::min(first.end, LineState::kLineSize), value);
+    bool ok = scanLineTerm(as, start, std::min(first.end, LineState::kLineSize), e.result.value);
     e.result.failed = !ok;
-    e.result.value = value;
     if (ok) {
         ++e.termCounter;
-        e.result.negative = value.negative();
+        e.result.negative = e.result.value.negative();
     }
     return ok;
 }
