@@ -165,16 +165,19 @@ int indentationEnd(const LineState& line) {
     return p;
 }
 
-// The label field; returns where the line goes on.
+// The label field; returns where the line goes on. The line feed that ends
+// every line stops each scan here and in the operation field, so they read
+// the line buffer without bounds checks.
 Next labelField(Assembler& as) {
     LineState& line = as.line;
-    char c = line.at(0);
+    const char* text = line.lineBuffer.data();
+    char c = text[0];
     if (isBlank(c)) {
         int start = indentationEnd(line);
         line.scanPtr = start;
         int p = wordEnd(line, start, kEndsIndented);
         if (p - start < LineState::kNameLimit) {
-            if (line.at(p) == ':') {
+            if (text[p] == ':') {
                 storeWord(line, start, p - start);
                 line.scanPtr = p + 1;
                 defineLabel(as);
@@ -184,7 +187,7 @@ Next labelField(Assembler& as) {
             // operation word when a character that ends one stopped the scan.
             // The operation field stores a word that is not empty.
             if (p == start) clearWork(line);
-            if (kFieldClass[static_cast<uint8_t>(line.at(p))] & kEndsWord) {
+            if (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord) {
                 line.flags.operationStart = start;
                 line.flags.operationEnd = p;
             }
@@ -240,26 +243,28 @@ bool dispatch(Assembler& as) {
 // The operation field and its dispatch; returns where the line goes on.
 Next operationField(Assembler& as) {
     LineState& line = as.line;
+    const char* text = line.lineBuffer.data();
+    int start = line.scanPtr;
     // Where the label field found the operation word, no blank stands.
-    if (line.flags.operationStart != line.scanPtr) skipBlanks(line);
-    char c = line.cur();
+    if (line.flags.operationStart != start)
+        while (isBlank(text[start])) ++start;
+    line.scanPtr = start;
+    char c = text[start];
     if (c == '\n') return Next::Listing;
     if (c == '*' || c == ';') {
         line.flags.listNoAddress = true;
         return Next::Listing;
     }
-    int start = line.scanPtr;
     int p = line.flags.operationStart == start ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
     int length = p - start;
     if (length == LineState::kNameLimit) {
-        while (!stopsWord(line.at(p))) ++p;
-    } else if (line.at(p) != '\n') {
+        while (!stopsWord(text[p])) ++p;
+    } else if (text[p] != '\n') {
         ++p; // the blank or ";" after the word
     }
     storeOperationWord(line, start, length);
-    line.scanPtr = p;
-    skipBlanks(line);
-    line.operandStart = line.scanPtr;
+    while (isBlank(text[p])) ++p;
+    line.scanPtr = line.operandStart = p;
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
