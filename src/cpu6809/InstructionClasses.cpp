@@ -20,10 +20,11 @@ void emitWord(Assembler& as) {
 void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMode); }
 
 // Pass 1 of a quiet run lists no line (unless the run stops on it, or a
-// listing was asked for): then nothing of an instruction but its size shows,
-// and an operand that decides no size and has no effects but errors need not
-// be read. The scan still passes over it.
-bool onlySizeShows(Assembler& as) {
+// listing was asked for): then nothing of an instruction line shows but its
+// size. A register list or pair decides no size, and reading it has no effect
+// but errors (it evaluates nothing, so no expression result is left for a
+// later line either): there the scan just passes over it.
+bool skipRegisters(Assembler& as) {
     bool shows = as.run.passNumber != 1 || !as.settings.quietMode || as.run.fatalFlag ||
                  as.settings.listingDestinations != 0 || as.line.flags.forceLineListing;
     if (shows) return false;
@@ -208,7 +209,7 @@ namespace cls {
 
 void registerPair(Assembler& as) {
     LineState& line = as.line;
-    if (onlySizeShows(as)) {
+    if (skipRegisters(as)) {
         emit(as, as.cpu.opcodeByte1);
         emit(as, 0);
         return;
@@ -267,7 +268,7 @@ void sequence6800(Assembler& as) {
 
 void registerList(Assembler& as) {
     LineState& line = as.line;
-    if (onlySizeShows(as)) {
+    if (skipRegisters(as)) {
         emit(as, as.cpu.opcodeByte1);
         emit(as, 0);
         return;

@@ -13,8 +13,7 @@ inline std::string_view collectWord(LineState& line) {
     skipBlanks(line);
     int start = line.scanPtr;
     for (char c = line.cur();
-         c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0';
-         c = line.cur())
+         c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0'; c = line.cur())
         ++line.scanPtr;
     if (line.scanPtr == start) return {};
     return std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(line.scanPtr - start));
