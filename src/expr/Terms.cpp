@@ -248,27 +248,19 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
 }
 
 bool scanLineNumber(const Assembler& as, int start, int& end, Value80& value) {
-    const LineState& line = as.line;
     if (start < 0 || start >= LineState::kLineSize) return false;
-    const char* text = line.lineBuffer.data();
-    int i = start;
-    unsigned radix = 10;
-    int limit = 18;
-    if (text[i] == '$') {
-        ++i;
-        radix = 16;
-        limit = 16;
-    } else if (as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar)) {
-        return false;
-    }
+    const char* text = as.line.lineBuffer.data();
+    bool hex = text[start] == '$';
+    if (!hex && (as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar))) return false;
+    int first = hex ? start + 1 : start;
+    unsigned radix = hex ? 16 : 10;
     uint64_t v = 0;
-    int first = i;
-    for (; i < LineState::kLineSize; ++i) {
-        int d = kDigitValue[static_cast<uint8_t>(text[i])];
-        if (d < 0 || static_cast<unsigned>(d) >= radix) break;
-        v = v * radix + static_cast<unsigned>(d);
-    }
-    if (i == first || i - first > limit) return false;
+    int i = first;
+    for (unsigned d; i < LineState::kLineSize &&
+                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
+         ++i)
+        v = v * radix + d;
+    if (i == first || i - first > (hex ? 16 : 18)) return false;
     end = i;
     value = Value80::fromWide(v);
     return true;
