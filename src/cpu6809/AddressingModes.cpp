@@ -164,14 +164,23 @@ constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '
 constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
 
 // The offset of n,R or [n,R] from `start`, then the comma and the register
-// again; false when the operand stops short (and is reported).
-bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indirect) {
-    as.line.scanPtr = start;
+// again; false when the operand stops short (and is reported). The register
+// was found before at the first comma, `commaAt`, ending at `registerEnd`:
+// when the offset ends at that comma and no blank follows it, the register
+// read again is that one.
+bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indirect, int commaAt,
+                       int registerEnd) {
+    LineState& line = as.line;
+    line.scanPtr = start;
     if (registerCode == reg::PC)
         evaluatePcrOffset(as);
     else
         evalWord(as);
     offsetPostbyte(as, registerCode, indirect);
+    if (line.scanPtr == commaAt && !isBlank(line.at(commaAt + 1))) {
+        line.scanPtr = registerEnd;
+        return true;
+    }
     if (!comma(as)) return false;
     if (!lookupRegister(as)) {
         reportError(as, ErrorCode::SyntaxError);
@@ -200,7 +209,7 @@ AddressingMode expressionIndexed(Assembler& as) {
     LineState& line = as.line;
     int start = line.scanPtr;
     while (line.cur() != ',') ++line.scanPtr;
-    ++line.scanPtr;
+    int commaAt = line.scanPtr++;
     if (line.cur() == '-') {
         // An offset with auto-decrement is no 6809 form; it keeps the size of ,-R.
         reportError(as, ErrorCode::IllegalAddressingMode);
@@ -228,7 +237,7 @@ AddressingMode expressionIndexed(Assembler& as) {
         operandValue(as) = Value80();
         return AddressingMode::Indexed;
     }
-    if (offsetAndRegister(as, start, r, false) && !endsOperand(line.cur()))
+    if (offsetAndRegister(as, start, r, false, commaAt, line.scanPtr) && !endsOperand(line.cur()))
         reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
@@ -291,13 +300,14 @@ AddressingMode indirect(Assembler& as) {
         return AddressingMode::Indexed;
     }
     while (line.cur() != ',') ++line.scanPtr;
-    ++line.scanPtr;
+    int commaAt = line.scanPtr++;
     if (!lookupRegister(as) || (!isIndexRegister(as.cpu.registerCode) && as.cpu.registerCode != reg::PC)) {
         reportError(as, ErrorCode::IllegalRegister);
         post = 0x99;
         return AddressingMode::Indexed;
     }
-    if (!offsetAndRegister(as, start, as.cpu.registerCode, true) || !closingBracket(as))
+    if (!offsetAndRegister(as, start, as.cpu.registerCode, true, commaAt, line.scanPtr) ||
+        !closingBracket(as))
         return AddressingMode::Indexed;
     if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
