@@ -165,9 +165,9 @@ constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '
 
 // The offset of n,R or [n,R] from `start`, then the comma and the register
 // again; false when the operand stops short (and is reported). The register
-// was found before at the first comma, `commaAt`, ending at `registerEnd`:
-// when the offset ends at that comma and no blank follows it, the register
-// read again is that one.
+// was found before right behind the first comma, `commaAt`, ending at
+// `registerEnd` (so no blank follows that comma): when the offset ends at that
+// comma, the register read again is that one.
 bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indirect, int commaAt,
                        int registerEnd) {
     LineState& line = as.line;
@@ -177,7 +177,7 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
     else
         evalWord(as);
     offsetPostbyte(as, registerCode, indirect);
-    if (line.scanPtr == commaAt && !isBlank(line.at(commaAt + 1))) {
+    if (line.scanPtr == commaAt) {
         line.scanPtr = registerEnd;
         return true;
     }
