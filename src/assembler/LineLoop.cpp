@@ -328,6 +328,7 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
 void listLine(Assembler& as) {
     LineState& line = as.line;
     ListingWriter& w = as.listing;
+    w.listingLine.clear(); // built only for a line that is listed
     formatLineNumber(as);
     formatAddress(as);
     line.flags.moreCodeBytes = false;
@@ -382,7 +383,6 @@ bool assembleOneLine(Assembler& as) {
 
     line.scanPtr = 0;
     ++as.run.lineCount;
-    as.listing.listingLine.clear();
     if (line.commentBlockEnds) {
         line.commentBlockEnds = false;
         line.inCommentBlock = false;
