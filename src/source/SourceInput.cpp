@@ -83,6 +83,15 @@ bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
     // line end, anything else after it means the line was too long.
     bool crAside = false;
     for (;;) {
+        if (!crAside && d < LineState::kLineSize - 1) {
+            // A run of plain characters, while the buffer has room, in one copy:
+            // what the steps below would store one by one.
+            size_t room = static_cast<size_t>(LineState::kLineSize - 1 - d);
+            size_t k = copyToSpecial(f.block.data() + f.next, line.lineBuffer.data() + d,
+                                     std::min(room, SourceFile::kBlockSize - f.next));
+            d += static_cast<int>(k);
+            f.next += k;
+        }
         uint8_t c = f.block[f.next] & 0x7F;
         if (c == 0x0A) {
             ++f.next;
