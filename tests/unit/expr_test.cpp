@@ -235,6 +235,12 @@ TEST(Terms, NumberForms) {
                       {"$G", {}, ErrorCode::UndefinedSymbol},
                       {"99999999999999999999999999",
                        v80(static_cast<Wide>(99999999999999999ULL) * 1000000000ULL + 999999999ULL)},
+                      // Around the digit counts a number is read straight from the line.
+                      {"123456789012345678", v80(123456789012345678ULL)},
+                      {"1234567890123456789", v80(1234567890123456789ULL)},
+                      {"$FFFFFFFFFFFFFFFF", v80(0xFFFFFFFFFFFFFFFFULL)},
+                      {"$10000000000000000", v80(static_cast<Wide>(1) << 64)},
+                      {"31 ;x", v80(31)},
                   });
 }
 
