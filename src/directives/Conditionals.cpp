@@ -77,14 +77,6 @@ void relocatableTest(Assembler& as, bool trueWhenRelocatable) {
     closeBlockIfFalse(as, isRelocatable(as) == trueWhenRelocatable);
 }
 
-bool endsUnquotedString(LineState& line, int p) {
-    int saved = line.scanPtr;
-    line.scanPtr = p;
-    bool ends = isListDelimiter(line, line.cur());
-    line.scanPtr = saved;
-    return ends;
-}
-
 // Two quoted strings, 'one','two': the comma is the first one on the line and
 // the second string starts at the next quote. Leaves the scan behind the second
 // string when they are equal.
@@ -118,7 +110,7 @@ bool samePlain(Assembler& as) {
     while (isBlank(line.at(b))) ++b;
     int a = line.scanPtr;
     for (;;) {
-        bool endA = endsUnquotedString(line, a), endB = endsUnquotedString(line, b);
+        bool endA = isListDelimiterAt(line, a), endB = isListDelimiterAt(line, b);
         if (endA || endB) {
             if (!(endA && endB)) return false;
             line.scanPtr = b;

@@ -9,26 +9,18 @@ namespace v6809 {
 
 namespace {
 
-bool separatorAt(LineState& line, int p) {
-    int saved = line.scanPtr;
-    line.scanPtr = p;
-    bool separator = isFieldDelimiter(line, line.cur());
-    line.scanPtr = saved;
-    return separator;
-}
-
 // ON or OFF, in either case, before a field delimiter.
 bool onOffOperand(Assembler& as) {
     LineState& line = as.line;
     int p = line.scanPtr;
     char first = toUpperChar(line.at(p)), second = toUpperChar(line.at(p + 1));
-    if (first == 'O' && second == 'N' && separatorAt(line, p + 2)) {
+    if (first == 'O' && second == 'N' && isFieldDelimiterAt(line, p + 2)) {
         line.scanPtr += 2;
         return true;
     }
     if (first == 'O' && second == 'F' && toUpperChar(line.at(p + 2)) == 'F') {
         line.scanPtr += 3;
-        if (!separatorAt(line, p + 3)) reportError(as, ErrorCode::IllegalArgument);
+        if (!isFieldDelimiterAt(line, p + 3)) reportError(as, ErrorCode::IllegalArgument);
         return false;
     }
     reportError(as, ErrorCode::IllegalArgument);

@@ -25,24 +25,35 @@ std::string decimal(unsigned value, size_t width, char fill) {
 }
 
 namespace {
-bool sameQuotes(char a, char b) { return a == b && (a == '"' || a == '\''); }
-} // namespace
 
-bool outsideQuotes(const LineState& line, char c) {
-    int p = line.scanPtr;
+bool sameQuotes(char a, char b) { return a == b && (a == '"' || a == '\''); }
+
+bool outsideQuotesAt(const LineState& line, int p, char c) {
     if (c == line.at(p) && sameQuotes(line.at(p + 1), line.at(p - 1))) return false;
     if (c == line.at(p - 1) && sameQuotes(line.at(p), line.at(p - 2))) return false;
     return true;
 }
 
-bool isFieldDelimiter(const LineState& line, char c) {
-    bool delimiter = c == ' ' || c == '\t' || c == ';' || c == '\n';
-    return delimiter && outsideQuotes(line, c);
-}
+bool fieldDelimiter(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\n'; }
+
+} // namespace
+
+bool outsideQuotes(const LineState& line, char c) { return outsideQuotesAt(line, line.scanPtr, c); }
+
+bool isFieldDelimiter(const LineState& line, char c) { return fieldDelimiter(c) && outsideQuotes(line, c); }
 
 bool isListDelimiter(const LineState& line, char c) {
-    bool delimiter = c == ',' || c == ' ' || c == '\t' || c == ';' || c == '\n';
-    return delimiter && outsideQuotes(line, c);
+    return (c == ',' || fieldDelimiter(c)) && outsideQuotes(line, c);
+}
+
+bool isFieldDelimiterAt(const LineState& line, int p) {
+    char c = line.at(p);
+    return fieldDelimiter(c) && outsideQuotesAt(line, p, c);
+}
+
+bool isListDelimiterAt(const LineState& line, int p) {
+    char c = line.at(p);
+    return (c == ',' || fieldDelimiter(c)) && outsideQuotesAt(line, p, c);
 }
 
 } // namespace v6809

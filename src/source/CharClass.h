@@ -44,5 +44,8 @@ std::string decimal(unsigned value, size_t width = 0, char fill = ' ');
 bool outsideQuotes(const LineState& line, char c);
 bool isFieldDelimiter(const LineState& line, char c);
 bool isListDelimiter(const LineState& line, char c);
+// The same for the character at position p, as if the scan stood there.
+bool isFieldDelimiterAt(const LineState& line, int p);
+bool isListDelimiterAt(const LineState& line, int p);
 
 } // namespace v6809

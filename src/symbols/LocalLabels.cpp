@@ -21,8 +21,11 @@ void makeRoom(LocalLabelList& list) {
     list.write = {list.blocks.size() - 1, 0};
 }
 
-// Pass 2 follows a continuation marker written in pass 1.
+// Pass 2 follows a continuation marker written in pass 1. A pass 2 that has
+// gone past what pass 1 wrote (the passes assembled different lines) stays
+// on the last slot of the list.
 void followContinuation(LocalLabelList& list) {
+    if (list.write.slot > LocalLabelList::kRecordSlots) list.write.slot = LocalLabelList::kRecordSlots;
     if (isMarker(list.at(list.write), LocalLabelList::kContinuation) &&
         list.write.block + 1 < list.blocks.size())
         list.write = {list.write.block + 1, 0};

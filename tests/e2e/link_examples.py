@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Assembles and links the two-file example of README.md with the real programs.
+"""Assembles and links the two-file example of README.md, and the boot ROM of
+examples/romboot.asm, with the real programs.
 
 The expected S-records and ROM bytes were worked out by hand from the 6809
 opcode map and the fix-up rules of README.md: CODE of hello.asm at $E000 (20
@@ -19,6 +20,16 @@ CODE = bytes.fromhex(
     "8603" "B7A000" "8615" "B7A000" "39"                            # ACINIT
     "A680" "270C" "F6A000" "C502" "27F9" "B7A001" "20F0" "39")      # PUTS
 DATA = b"HELLO\r\n\0"
+
+# romboot.asm at $F800: the program, the greeting, FILL up to $FFF0, eight vectors.
+BOOT = bytes.fromhex(
+    "10CE0400" "8603" "B7E000" "8615" "B7E000" "308C2B" "8D06"   # RESET
+    "8D1C" "8D0B" "20FA"                                         # ECHO
+    "A680" "2704" "8D03" "20F8" "39"                             # PUTS
+    "3402" "B6E000" "8502" "27F9" "3502" "B7E001" "39"           # PUTC
+    "B6E000" "8501" "27F9" "B6E001" "39")                        # GETC
+BOOT += b"HELLO\r\n\0"
+BOOT += b"\xff" * (0x7F0 - len(BOOT)) + b"\xf8\x00" * 8
 
 SREC = """S008000068656C6C6FE3
 S113E00010CE8000BDE0140F00308D002317000FE8
@@ -67,6 +78,15 @@ def main():
             failed = True
             first = next((i for i in range(min(len(rom), len(actual))) if rom[i] != actual[i]), None)
             print(f"hello.rom: {len(actual)} bytes, expected {len(rom)}; first difference at {first}")
+        shutil.copy(os.path.join(a.examples, "romboot.asm"), work)
+        run([assembler, "-q", "romboot", "-N"], work)
+        run([linker, "--format", "raw", "-o", "romboot.rom", "romboot"], work)
+        with open(os.path.join(work, "romboot.rom"), "rb") as f:
+            actual = f.read()
+        if actual != BOOT:
+            failed = True
+            first = next((i for i in range(min(len(BOOT), len(actual))) if BOOT[i] != actual[i]), None)
+            print(f"romboot.rom: {len(actual)} bytes, expected {len(BOOT)}; first difference at {first}")
     return 1 if failed else 0
 
 

@@ -86,12 +86,14 @@ def main():
             ok = False
 
         expected_dump = read(base + ".dump")
+        dump_stderr = b""
         if expected_dump is not None:
             if opts.dump == "none":
                 print(f"{name}: no v6809dump to check the object file with")
                 return 1
             obj = os.path.join(work, name + ".obj")
             dump = subprocess.run([opts.dump, obj], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            dump_stderr = dump.stderr
             if dump.stdout != expected_dump:
                 show_diff(f"{name}: v6809dump {name}.obj", expected_dump, dump.stdout)
                 ok = False
@@ -103,6 +105,12 @@ def main():
                 ok = False
             elif DATE.sub(MASK, listing) != expected_listing:
                 show_diff(f"{name}: disk listing {name}.lst", expected_listing, DATE.sub(MASK, listing))
+                ok = False
+
+        # A sanitizer's report fails the fixture whatever the exit status says.
+        for stream in (run.stderr, dump_stderr):
+            if any(sign in stream for sign in (b"ERROR: AddressSanitizer", b"runtime error:", b"ERROR: LeakSanitizer")):
+                print(f"{name}: a sanitizer reported a fault")
                 ok = False
 
         expected_stderr = read(base + ".stderr")

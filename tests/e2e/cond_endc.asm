@@ -1,0 +1,5 @@
+* ENDC closes a block as ENDIF does
+ IF 0
+ NOP
+ ENDC
+ SWI
