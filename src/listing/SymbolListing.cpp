@@ -4,6 +4,7 @@
 #include "source/CharClass.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace v6809 {
@@ -41,14 +42,19 @@ std::vector<std::vector<uint16_t>> referencesBySerial(const SymbolTable& t) {
 }
 
 void writeDebugRecord(Assembler& as, const SymbolRecord& r) {
-    std::vector<uint8_t> record = {0x07, static_cast<uint8_t>(nameLength(r.name))};
-    record.insert(record.end(), r.name.begin(), r.name.begin() + static_cast<long>(nameLength(r.name)));
-    record.push_back(r.flags);
-    record.insert(record.end(), 5, 0);
-    record.push_back(r.section);
-    record.push_back(r.value.byte(0));
-    record.push_back(r.value.byte(1));
-    appendBytes(as, record.data(), record.size());
+    // 07, name length, name, flags, five zero bytes, section, value low and high.
+    std::array<uint8_t, 2 + sizeof(SymbolName) + 8> record{};
+    size_t n = nameLength(r.name);
+    record[0] = 0x07;
+    record[1] = static_cast<uint8_t>(n);
+    std::copy_n(r.name.begin(), n, record.begin() + 2);
+    size_t p = 2 + n;
+    record[p] = r.flags;
+    p += 6;
+    record[p++] = r.section;
+    record[p++] = r.value.byte(0);
+    record[p++] = r.value.byte(1);
+    appendBytes(as, record.data(), p);
 }
 
 std::string symbolLine(const SymbolRecord& r) {
