@@ -43,7 +43,7 @@ std::vector<std::vector<uint16_t>> referencesBySerial(const SymbolTable& t) {
 
 void writeDebugRecord(Assembler& as, const SymbolRecord& r) {
     // 07, name length, name, flags, five zero bytes, section, value low and high.
-    std::array<uint8_t, 2 + sizeof(SymbolName) + 8> record{};
+    std::array<uint8_t, 2 + sizeof(SymbolName) + 9> record{};
     size_t n = nameLength(r.name);
     record[0] = 0x07;
     record[1] = static_cast<uint8_t>(n);
