@@ -22,9 +22,13 @@ namespace {
 enum class Next { Operation, EndCheck, Listing };
 
 // The start of every line: nothing of the previous line may leak into it.
+// The states the label and operation fields change are reset only after a
+// line that reached them (or at the start of a pass, which sets the mark).
 void resetLineState(Assembler& as) {
     as.line.resetLine();
     as.source.lineCut = false;
+    if (!as.line.fieldsUsed) return;
+    as.line.fieldsUsed = false;
     as.object.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();
@@ -180,17 +184,16 @@ Next labelField(Assembler& as) {
             if (text[p] == ':') {
                 storeWord(line, start, p - start);
                 line.scanPtr = p + 1;
+                line.fieldsUsed = true;
                 defineLabel(as);
                 return Next::Operation;
             }
             // An indented word is a label only with a colon. It is the
             // operation word when a character that ends one stopped the scan.
-            // The operation field stores a word that is not empty.
-            if (p == start) clearWork(line);
-            if (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord) {
-                line.flags.operationStart = start;
+            // The operation field stores a word that is not empty, and the
+            // name work area is read only behind such a store.
+            if (p != start && (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord))
                 line.flags.operationEnd = p;
-            }
             line.scanPtr = start; // where the operation field's skip of blanks would stop
             return Next::Operation;
         }
@@ -198,22 +201,21 @@ Next labelField(Assembler& as) {
         if (line.at(p - 1) == ':') {
             storeWord(line, start, LineState::kNameLimit);
             line.scanPtr = p;
+            line.fieldsUsed = true;
             defineLabel(as);
         } else {
-            clearWork(line);
             line.scanPtr = line.lineStart;
         }
         return Next::Operation;
     }
     switch (c) {
-    case '.': clearWork(line); return Next::Operation;
+    case '.': return Next::Operation;
     case '\n':
-        clearWork(line);
+        // Nothing follows the line start: no operand to check.
         line.flags.listNoAddress = true;
-        return Next::EndCheck;
+        return Next::Listing;
     case '*':
     case ';':
-        clearWork(line);
         line.flags.listNoAddress = true;
         line.scanPtr = line.lineStart;
         return Next::Listing;
@@ -230,6 +232,7 @@ Next labelField(Assembler& as) {
     }
     storeWord(line, start, length);
     line.scanPtr = p;
+    line.fieldsUsed = true;
     defineLabel(as);
     return Next::Operation;
 }
@@ -246,7 +249,7 @@ Next operationField(Assembler& as) {
     const char* text = line.lineBuffer.data();
     int start = line.scanPtr;
     // Where the label field found the operation word, no blank stands.
-    if (line.flags.operationStart != start)
+    if (line.flags.operationEnd == 0)
         while (isBlank(text[start])) ++start;
     line.scanPtr = start;
     char c = text[start];
@@ -255,7 +258,8 @@ Next operationField(Assembler& as) {
         line.flags.listNoAddress = true;
         return Next::Listing;
     }
-    int p = line.flags.operationStart == start ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
+    line.fieldsUsed = true;
+    int p = line.flags.operationEnd != 0 ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
     int length = p - start;
     if (length == LineState::kNameLimit) {
         while (!stopsWord(text[p])) ++p;
@@ -395,6 +399,7 @@ bool assembleOneLine(Assembler& as) {
 
     Next next = Next::Operation;
     if (as.macros.macroDefining) {
+        line.fieldsUsed = true;
         recordBodyLine(as);
         next = Next::EndCheck;
     } else {
@@ -445,6 +450,7 @@ void endOfPassError(Assembler& as, ErrorCode code) {
 } // namespace
 
 void assembleLines(Assembler& as) {
+    as.line.fieldsUsed = true; // the pass's start may have queued records or defined names
     while (assembleOneLine(as) && !as.run.fatalFlag) {
     }
     if (as.console.stopped()) return;

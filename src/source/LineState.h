@@ -55,11 +55,17 @@ struct LineState {
         bool listSavedLocation = false;
         Value80 savedLocation;
         bool codeOverflow = false;
-        // The word the label field scanned and found to be no label, so that
-        // the operation field need not scan it again; -1 when there is none.
-        int operationStart = -1;
-        int operationEnd = -1;
+        // Where the word ends that the label field scanned and found to be no
+        // label, so that the operation field need not scan it again; 0 when
+        // there is none (such a word never ends at the first column). Every
+        // flag is 0 when clear, so that clearing them is a few wide stores.
+        int operationEnd = 0;
     } flags;
+
+    // The line reached its label or operation field: the per-line states of
+    // the other parts may have changed and are reset before the next line.
+    // Lines that are blank or comment only leave them as they were.
+    bool fieldsUsed = true;
 
     void resetLine() {
         flags = Flags{};
