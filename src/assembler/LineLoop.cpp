@@ -379,8 +379,7 @@ bool assembleOneLine(Assembler& as) {
 
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
     if (!fromExpansion) {
-        readSourceLine(as);
-        if (as.source.sourceEnded) return false;
+        if (!readSourceLine(as)) return false;
     }
     if (as.settings.diagnostics) noteOrigin(as, fromExpansion);
     if (as.run.fatalFlag) return false;

@@ -59,8 +59,8 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
 
 // A line that lies whole in the block, short enough for the buffer and made of
 // 7-bit characters other than the end mark, is copied in one pass; every other
-// line goes through takeCharacters.
-bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
+// line goes through takeCharacters. Inline: it is the read of almost every line.
+[[gnu::always_inline]] inline bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
     const uint8_t* from = f.block.data() + f.next;
     size_t available = std::min(SourceFile::kBlockSize - f.next, static_cast<size_t>(LineState::kLineSize));
     char* to = as.line.lineBuffer.data();
@@ -132,6 +132,33 @@ void closeInclude(Assembler& as) {
     as.source.includeActive = false;
 }
 
+// A line of the include file, or the end of the source after END. Out of
+// line, so that the read of a main file's line stays short.
+[[gnu::noinline]] bool readOtherLine(Assembler& as) {
+    SourceStack& src = as.source;
+    int d = 0;
+    src.lineFromInclude = src.includeActive;
+    if (src.includeActive) {
+        ++src.includeLine;
+        if (src.endSeen) {
+            as.line.lineBuffer[0] = '\n';
+            src.endSeen = false;
+            closeInclude(as);
+            return true;
+        }
+        if (!takeLine(as, src.include, d)) {
+            // The include file's last line, or an empty one behind its last line end.
+            as.line.lineBuffer[static_cast<size_t>(d)] = '\n';
+            closeInclude(as);
+        }
+        return true;
+    }
+    if (src.sourceEnded) return false;
+    src.sourceEnded = true; // END was assembled
+    src.endSeen = false;
+    return false;
+}
+
 } // namespace
 
 void SourceStack::startPass(Assembler& as) {
@@ -159,36 +186,19 @@ bool openInclude(Assembler& as, const std::string& name) {
     return true;
 }
 
-void readSourceLine(Assembler& as) {
+bool readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
+    if (src.includeActive || src.endSeen) return readOtherLine(as);
+    src.lineFromInclude = false;
+    if (src.sourceEnded) return false;
     int d = 0;
-    src.lineFromInclude = src.includeActive;
-    if (src.includeActive) {
-        ++src.includeLine;
-        if (src.endSeen) {
-            as.line.lineBuffer[0] = '\n';
-            src.endSeen = false;
-            closeInclude(as);
-            return;
-        }
-        if (!takeLine(as, src.include, d)) {
-            // The include file's last line, or an empty one behind its last line end.
-            as.line.lineBuffer[static_cast<size_t>(d)] = '\n';
-            closeInclude(as);
-        }
-        return;
-    }
-    if (src.sourceEnded) return;
-    if (src.endSeen) {
-        src.sourceEnded = true;
-        src.endSeen = false;
-        return;
+    if (takePlainLine(as, src.main, d) || takeCharacters(as, src.main, d)) {
+        ++src.mainLine;
+        return true;
     }
     // Characters after the main file's last line end are not a line.
-    if (!takeLine(as, src.main, d))
-        src.sourceEnded = true;
-    else
-        ++src.mainLine;
+    src.sourceEnded = true;
+    return false;
 }
 
 } // namespace v6809
