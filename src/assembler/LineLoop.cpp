@@ -393,8 +393,13 @@ bool assembleOneLine(Assembler& as) {
     line.lineStart = 0;
     if (as.source.lineCut) reportError(as, ErrorCode::LineTooLong);
 
-    pageStep(as);
-    if (as.console.stopped()) return false;
+    // Most lines neither look at the keyboard nor start a page; only the
+    // keyboard can stop the run.
+    if (as.console.pollDue(as.run.lineCount) ||
+        (as.settings.listingDestinations != 0 && as.listing.pageFull())) {
+        pageStep(as);
+        if (as.console.stopped()) return false;
+    }
 
     Next next = Next::Operation;
     if (as.macros.macroDefining) {

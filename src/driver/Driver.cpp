@@ -196,6 +196,7 @@ void runAssembly(Assembler& as) {
     as.run.chosenDestinations = s.listingDestinations;
     s.listingDestinations = 0;
     as.console.keyPollMask = 32;
+    as.console.keyboard = as.platform.hasKeyboard();
 
     startFirstPass(as);
     startPass(as);
