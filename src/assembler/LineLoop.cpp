@@ -21,13 +21,10 @@ namespace {
 
 enum class Next { Operation, EndCheck, Listing };
 
-// The start of every line: nothing of the previous line may leak into it.
-// The states the label and operation fields change are reset only after a
-// line that reached them (or at the start of a pass, which sets the mark).
-void resetLineState(Assembler& as) {
-    as.line.resetLine();
-    as.source.lineCut = false;
-    if (!as.line.fieldsUsed) return;
+// The states the label and operation fields change, reset after a line that
+// reached them (or after the start of a pass, which sets the mark): nothing of
+// that line may leak into the next.
+void resetFieldStates(Assembler& as) {
     as.line.fieldsUsed = false;
     as.object.resetLine();
     as.expr.resetLine();
@@ -373,24 +370,27 @@ void pauseAfterError(Assembler& as) {
 // Returns false when the pass must end.
 bool assembleOneLine(Assembler& as) {
     LineState& line = as.line;
-    accountPreviousLine(as);
-    if (as.run.fatalFlag) return false;
-    resetLineState(as);
+    // A line that did not reach its fields (blank or comment only) has no
+    // code, queued no records and moved no location: there is nothing to
+    // account for, and the location symbol is still up to date.
+    bool previousUsedFields = line.fieldsUsed;
+    if (previousUsedFields) {
+        accountPreviousLine(as);
+        if (as.run.fatalFlag) return false;
+        resetFieldStates(as);
+    }
+    line.resetLine();
+    as.source.lineCut = false;
 
+    // Reading a line never ends the run; the loop looks at the fatal flag after every line.
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
     if (!fromExpansion) {
         if (!readSourceLine(as)) return false;
     }
     if (as.settings.diagnostics) noteOrigin(as, fromExpansion);
-    if (as.run.fatalFlag) return false;
 
-    line.scanPtr = 0;
+    line.scanPtr = 0; // lineStart, which no line moves
     ++as.run.lineCount;
-    if (line.commentBlockEnds) {
-        line.commentBlockEnds = false;
-        line.inCommentBlock = false;
-    }
-    line.lineStart = 0;
     if (as.source.lineCut) reportError(as, ErrorCode::LineTooLong);
 
     // Most lines neither look at the keyboard nor start a page; only the
@@ -407,11 +407,12 @@ bool assembleOneLine(Assembler& as) {
         recordBodyLine(as);
         next = Next::EndCheck;
     } else {
-        updateLocationSymbol(as);
+        if (previousUsedFields) updateLocationSymbol(as);
         if (line.inCommentBlock) {
+            // The line with the delimiter is the block's last.
             const char* text = line.lineBuffer.data();
             const char* end = std::find(text, text + LineState::kLineSize, '\n');
-            if (std::find(text, end, line.commentDelimiter) != end) line.commentBlockEnds = true;
+            if (std::find(text, end, line.commentDelimiter) != end) line.inCommentBlock = false;
             line.flags.listNoAddress = true;
             line.scanPtr = line.lineStart;
             next = Next::Listing;
@@ -423,7 +424,7 @@ bool assembleOneLine(Assembler& as) {
     if (next == Next::EndCheck) endOfOperandCheck(as);
 
     if (!lineIsListed(as)) {
-        addToValue(line.locationCounter, line.codeCount);
+        if (line.codeCount != 0) addToValue(line.locationCounter, line.codeCount);
         return true;
     }
     listLine(as);

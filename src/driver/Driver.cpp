@@ -55,7 +55,6 @@ void startPass(Assembler& as) {
     as.line.sectionByteCount = Value80();
     as.line.sectionUsed = false;
     as.line.inCommentBlock = false;
-    as.line.commentBlockEnds = false;
     as.line.codeCount = 0;
     as.listing.startPass();
     as.object.symbolOutput = false; // SYMBOLS and OPTIONS M act in pass 2

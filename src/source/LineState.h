@@ -33,7 +33,6 @@ struct LineState {
     int codeCount = 0;
 
     bool inCommentBlock = false;
-    bool commentBlockEnds = false;
     char commentDelimiter = 0;
 
     // Cleared at the start of every line.
