@@ -3,6 +3,7 @@
 #include "core/Assembler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace v6809 {
 
@@ -114,8 +115,21 @@ void writeLineRecords(Assembler& as) {
         append(as, {0x08, as.cpu.currentDirectPage});
         as.cpu.directPageChanged = false;
     }
-    if (as.line.codeCount == 0) return; // the pending location waits for code
-    writeCodeRecord(as, as.line.lineCode.data(), static_cast<size_t>(as.line.codeCount));
+    size_t n = static_cast<size_t>(as.line.codeCount);
+    if (n == 0) return; // the pending location waits for code
+    // Most lines have a few code bytes and the block has room: the record goes
+    // in as one piece, sixteen code bytes copied whatever the count (the line
+    // code always holds them; the next record overwrites the ones past it).
+    static_assert(LineState::kCodeSize >= 16);
+    if (n <= 16 && w.locationRecord.empty() && w.buffered + 2 + 16 < ObjectWriter::kBlock) {
+        uint8_t* to = w.buffer.data() + w.buffered;
+        to[0] = 0x01;
+        to[1] = static_cast<uint8_t>(n);
+        std::memcpy(to + 2, as.line.lineCode.data(), 16);
+        w.buffered += 2 + n;
+    } else {
+        writeCodeRecord(as, as.line.lineCode.data(), n);
+    }
     if (!w.relocA.empty()) append(as, w.relocA);
     if (!w.relocB.empty()) append(as, w.relocB);
 }
