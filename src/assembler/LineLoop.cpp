@@ -95,12 +95,41 @@ void clearWork(LineState& line) {
     std::memset(line.symbolWork.data() + 64, 0, LineState::kSymbolWork - 64);
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes from `at` of a mask whose first k bytes (k from 0 to 32) are
+// all ones and the rest zero: read 32 - k bytes into 32 ones and 32 zeros.
+__m128i leadMask(int k, int at = 0) {
+    static constexpr auto kLead = [] {
+        std::array<uint8_t, 64> ones{};
+        for (size_t i = 0; i < 32; ++i) ones[i] = 0xFF;
+        return ones;
+    }();
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLead.data() + 32 - k + at));
+}
+#endif
+
 // The first characters of the word at `from` go to the name work area, as many
 // as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
     size_t n = static_cast<size_t>(
         std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
     char* work = line.symbolWork.data();
+#if defined(__SSE2__)
+    // A word of up to 32 characters (labels are mostly longer than 16) as two
+    // sixteen-byte pieces, the bytes past it masked off.
+    static_assert(LineState::kSymbolWork >= 48 + 16);
+    if (n <= 32 && from >= 0 && from + 32 <= static_cast<int>(line.lineBuffer.size())) {
+        const char* text = line.lineBuffer.data() + from;
+        int k = static_cast<int>(n);
+        __m128i lo = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), leadMask(k));
+        __m128i hi =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), leadMask(k, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(work), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(work + 16), hi);
+        std::memset(work + 32, 0, LineState::kSymbolWork - 32);
+        return;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // A word of up to sixteen characters as two eight-byte pieces, the bytes
         // past it masked off.
@@ -131,15 +160,13 @@ void storeOperationWord(LineState& line, int from, int length) {
 #if defined(__SSE2__)
     int n = std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit);
     if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
-        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + from));
-        c = _mm_and_si128(c, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n))));
+        c = _mm_and_si128(c, leadMask(n));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line.operationText.data()), c);
         std::memset(line.operationText.data() + 16, 0, line.operationText.size() - 16);
         // The bytes past the word are NULs, so the first NUL is also where the word ends.
         unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
-        int upTo = std::countr_zero(nul | 0x10000u);
-        __m128i within = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(upTo)));
+        __m128i within = leadMask(std::countr_zero(nul | 0x10000u));
         __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
                                       _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
         __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
