@@ -33,13 +33,19 @@ void resetFieldStates(Assembler& as) {
     as.cpu.resetLine();
 }
 
+// A line's code count added to an 80-bit counter: as addToValue, but the
+// count is never negative, so the addition needs no sign extension.
+void addCount(Value80& value, int count) {
+    value.bits = (value.bits + static_cast<uint32_t>(count)) & Value80::kMask;
+}
+
 void accountPreviousLine(Assembler& as) {
     LineState& line = as.line;
     // Code marks its section used in both passes: a later ORG then moves the
     // location and leaves the section's origin alone in pass 2 as well.
     if (line.codeCount != 0) line.sectionUsed = true;
     if (as.run.passNumber == 1)
-        addToValue(line.sectionByteCount, line.codeCount);
+        addCount(line.sectionByteCount, line.codeCount);
     else
         writeLineRecords(as);
 }
@@ -451,7 +457,7 @@ bool assembleOneLine(Assembler& as) {
     if (next == Next::EndCheck) endOfOperandCheck(as);
 
     if (!lineIsListed(as)) {
-        if (line.codeCount != 0) addToValue(line.locationCounter, line.codeCount);
+        if (line.codeCount != 0) addCount(line.locationCounter, line.codeCount);
         return true;
     }
     listLine(as);
