@@ -186,13 +186,20 @@ void storeOperationWord(LineState& line, int from, int length) {
     for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
 }
 
-// The end of the blanks at the start of the line: eight at a time, then one
+// The end of the blanks at the start of the line: within the first sixteen
+// characters in one step where SSE2 is there, else eight at a time, then one
 // at a time. The line feed that ends every line stops both runs, so no bound
 // is needed (an eight-byte load stays within the buffer's padding).
 int indentationEnd(const LineState& line) {
     static_assert(LineState::kLinePadding >= 8);
     constexpr uint64_t kEightBlanks = 0x2020202020202020u;
     const char* text = line.lineBuffer.data();
+#if defined(__SSE2__)
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\t')))));
+    if (blanks != 0xFFFF) return std::countr_one(blanks);
+#endif
     int p = 0;
     for (uint64_t w; std::memcpy(&w, text + p, 8), w == kEightBlanks;) p += 8;
     while (isBlank(text[p])) ++p;
@@ -278,18 +285,21 @@ Next operationField(Assembler& as) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
     int start = line.scanPtr;
-    // Where the label field found the operation word, no blank stands.
-    if (line.flags.operationEnd == 0)
+    // The label field may have found the operation word already: it stands at
+    // the scan position, is not empty and starts no comment.
+    int p = line.flags.operationEnd;
+    if (p == 0) {
         while (isBlank(text[start])) ++start;
-    line.scanPtr = start;
-    char c = text[start];
-    if (c == '\n') return Next::Listing;
-    if (c == '*' || c == ';') {
-        line.flags.listNoAddress = true;
-        return Next::Listing;
+        line.scanPtr = start;
+        char c = text[start];
+        if (c == '\n') return Next::Listing;
+        if (c == '*' || c == ';') {
+            line.flags.listNoAddress = true;
+            return Next::Listing;
+        }
+        p = wordEnd(line, start, kEndsWord);
     }
     line.fieldsUsed = true;
-    int p = line.flags.operationEnd != 0 ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
     int length = p - start;
     if (length == LineState::kNameLimit) {
         while (!stopsWord(text[p])) ++p;
