@@ -325,7 +325,8 @@ Next operationField(Assembler& as) {
 
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
-    if (line.flags.relaxedEndCheck && !isOperandEnd(line.cur()) && line.scanPtr > 0) {
+    if (isOperandEnd(line.cur())) return; // the usual case
+    if (line.flags.relaxedEndCheck && line.scanPtr > 0) {
         --line.scanPtr;
         if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::ExtraCharacters);
     }
@@ -337,7 +338,8 @@ bool lineIsListed(const Assembler& as) {
     // Quiet mode leaves pass-1 errors to pass 2, unless this line ends the run.
     if (f.errorFlag && as.run.passNumber == 1 && (!as.settings.quietMode || as.run.fatalFlag)) return true;
     if (f.errorFlag && as.run.passNumber == 2) return true;
-    return !f.suppressLineListing && (f.forceLineListing || as.settings.listingDestinations != 0) &&
+    // Without a listing only a forced line is listed: that test first.
+    return (f.forceLineListing || as.settings.listingDestinations != 0) && !f.suppressLineListing &&
            (!as.cond.skipping() || as.listing.listSkippedLines);
 }
 
