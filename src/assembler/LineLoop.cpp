@@ -234,8 +234,8 @@ Next labelField(Assembler& as) {
             line.scanPtr = start; // where the operation field's skip of blanks would stop
             return Next::Operation;
         }
-        while (!stopsWord(line.at(p))) ++p;
-        if (line.at(p - 1) == ':') {
+        while (!stopsWord(text[p])) ++p;
+        if (text[p - 1] == ':') {
             storeWord(line, start, LineState::kNameLimit);
             line.scanPtr = p;
             line.fieldsUsed = true;
@@ -258,16 +258,16 @@ Next labelField(Assembler& as) {
         return Next::Listing;
     default: break;
     }
-    int start = line.scanPtr;
-    int p = wordEnd(line, start, kEndsLabel);
-    int length = p - start;
+    // A label in the first column.
+    int p = wordEnd(line, 0, kEndsLabel);
+    int length = p;
     if (length == LineState::kNameLimit) {
-        while (line.at(p) != ':' && !stopsWord(line.at(p))) ++p;
-        if (line.at(p) == ':') ++p;
-    } else if (line.at(p) == ':') {
+        while (text[p] != ':' && !stopsWord(text[p])) ++p;
+        if (text[p] == ':') ++p;
+    } else if (text[p] == ':') {
         ++p;
     }
-    storeWord(line, start, length);
+    storeWord(line, 0, length);
     line.scanPtr = p;
     line.fieldsUsed = true;
     defineLabel(as);

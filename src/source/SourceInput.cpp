@@ -25,13 +25,15 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     // With bit 4 set, the line feed 0A and the mark 1A are both 1A, and no
     // other byte is: one comparison finds either.
     const __m128i bit4 = _mm_set1_epi8(0x10), marks = _mm_set1_epi8(0x1A);
-    for (; i < n; i += 16) {
+    // The first step is taken even for n = 0: the result is bounded by n.
+    do {
         __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), w);
         __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(w, bit4), marks), w);
         if (unsigned special = static_cast<unsigned>(_mm_movemask_epi8(hit)); special != 0)
             return std::min(n, i + static_cast<size_t>(std::countr_zero(special)));
-    }
+        i += 16;
+    } while (i < n);
     return n;
 #else
     if constexpr (std::endian::native == std::endian::little) {
