@@ -35,8 +35,14 @@ void resetFieldStates(Assembler& as) {
 
 // A line's code count added to an 80-bit counter: as addToValue, but the
 // count is never negative, so the addition needs no sign extension.
+// Done on the two 64-bit halves, which GCC otherwise moves through the stack.
 void addCount(Value80& value, int count) {
-    value.bits = (value.bits + static_cast<uint32_t>(count)) & Value80::kMask;
+    static_assert(Value80::kMask == (static_cast<Value80::Wide>(1) << 80) - 1);
+    uint64_t low = static_cast<uint64_t>(value.bits);
+    uint64_t high = static_cast<uint64_t>(value.bits >> 64);
+    uint64_t sum = low + static_cast<uint32_t>(count);
+    high = (high + (sum < low ? 1 : 0)) & 0xFFFF; // bits 64 to 79
+    value.bits = static_cast<Value80::Wide>(high) << 64 | sum;
 }
 
 void accountPreviousLine(Assembler& as) {
