@@ -123,16 +123,15 @@ __m128i leadMask(int k, int at = 0) {
 // The first characters of the word at `from` go to the name work area, as many
 // as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
-    size_t n = static_cast<size_t>(
-        std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
     char* work = line.symbolWork.data();
 #if defined(__SSE2__)
     // A word of up to 32 characters (labels are mostly longer than 16) as two
-    // sixteen-byte pieces, the bytes past it masked off.
+    // sixteen-byte pieces, the bytes past it masked off. Such a word that lies
+    // in the line is stored whole.
     static_assert(LineState::kSymbolWork >= 48 + 16);
-    if (n <= 32 && from >= 0 && from + 32 <= static_cast<int>(line.lineBuffer.size())) {
+    if (static_cast<unsigned>(length) <= 32 && static_cast<unsigned>(from) <= LineState::kLineSize - 32) {
         const char* text = line.lineBuffer.data() + from;
-        int k = static_cast<int>(n);
+        int k = length;
         __m128i lo = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), leadMask(k));
         __m128i hi =
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), leadMask(k, 16));
@@ -142,6 +141,8 @@ void storeWord(LineState& line, int from, int length) {
         return;
     }
 #endif
+    size_t n = static_cast<size_t>(
+        std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
     if constexpr (std::endian::native == std::endian::little) {
         // A word of up to sixteen characters as two eight-byte pieces, the bytes
         // past it masked off.
@@ -170,8 +171,9 @@ void storeWord(LineState& line, int from, int length) {
 void storeOperationWord(LineState& line, int from, int length) {
     char* work = line.symbolWork.data();
 #if defined(__SSE2__)
-    int n = std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit);
-    if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
+    // A word of up to sixteen characters that lies in the line is stored whole.
+    if (static_cast<unsigned>(length) <= 16 && static_cast<unsigned>(from) <= LineState::kLineSize - 16) {
+        int n = length;
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + from));
         c = _mm_and_si128(c, leadMask(n));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line.operationText.data()), c);
