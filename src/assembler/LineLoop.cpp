@@ -194,24 +194,38 @@ void storeOperationWord(LineState& line, int from, int length) {
     for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
 }
 
-// The end of the blanks at the start of the line: within the first sixteen
-// characters in one step where SSE2 is there, else eight at a time, then one
+// The end of the blanks at the start of the line, eight at a time, then one
 // at a time. The line feed that ends every line stops both runs, so no bound
 // is needed (an eight-byte load stays within the buffer's padding).
 int indentationEnd(const LineState& line) {
     static_assert(LineState::kLinePadding >= 8);
     constexpr uint64_t kEightBlanks = 0x2020202020202020u;
     const char* text = line.lineBuffer.data();
-#if defined(__SSE2__)
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\t')))));
-    if (blanks != 0xFFFF) return std::countr_one(blanks);
-#endif
     int p = 0;
     for (uint64_t w; std::memcpy(&w, text + p, 8), w == kEightBlanks;) p += 8;
     while (isBlank(text[p])) ++p;
     return p;
+}
+
+// The indentation of a line and the end of the word after it, as
+// indentationEnd and wordEnd(kEndsIndented) find them. Mostly both lie in the
+// first sixteen characters, which one load then classifies for both.
+void indentedWord(const LineState& line, int& start, int& end) {
+#if defined(__SSE2__)
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data()));
+    auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
+    __m128i blank = _mm_or_si128(is(' '), is('\t'));
+    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
+    if (blanks != 0xFFFF) {
+        start = std::countr_one(blanks);
+        __m128i other = _mm_or_si128(_mm_or_si128(is('\n'), is(';')), _mm_or_si128(is(':'), is('*')));
+        unsigned ends = (blanks | static_cast<unsigned>(_mm_movemask_epi8(other))) >> start;
+        end = ends != 0 ? start + std::countr_zero(ends) : wordEnd(line, start, kEndsIndented);
+        return;
+    }
+#endif
+    start = indentationEnd(line);
+    end = wordEnd(line, start, kEndsIndented);
 }
 
 // The label field; returns where the line goes on. The line feed that ends
@@ -222,9 +236,9 @@ Next labelField(Assembler& as) {
     const char* text = line.lineBuffer.data();
     char c = text[0];
     if (isBlank(c)) {
-        int start = indentationEnd(line);
+        int start, p;
+        indentedWord(line, start, p);
         line.scanPtr = start;
-        int p = wordEnd(line, start, kEndsIndented);
         if (p - start < LineState::kNameLimit) {
             if (text[p] == ':') {
                 storeWord(line, start, p - start);
