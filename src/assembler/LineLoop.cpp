@@ -49,11 +49,13 @@ void accountPreviousLine(Assembler& as) {
     LineState& line = as.line;
     // Code marks its section used in both passes: a later ORG then moves the
     // location and leaves the section's origin alone in pass 2 as well.
-    if (line.codeCount != 0) line.sectionUsed = true;
-    if (as.run.passNumber == 1)
-        addCount(line.sectionByteCount, line.codeCount);
-    else
+    if (as.run.passNumber == 2) {
         writeLineRecords(as);
+        if (line.codeCount != 0) line.sectionUsed = true;
+    } else if (line.codeCount != 0) {
+        line.sectionUsed = true;
+        addCount(line.sectionByteCount, line.codeCount);
+    }
 }
 
 bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
