@@ -35,7 +35,8 @@ struct LineState {
     bool inCommentBlock = false;
     char commentDelimiter = 0;
 
-    // Cleared at the start of every line.
+    // Cleared at the start of every line. Every flag is 0 when clear and the
+    // two values come last, so that clearing them is four wide stores.
     struct Flags {
         bool errorFlag = false;
         ErrorCode error = ErrorCode::None;
@@ -49,16 +50,15 @@ struct LineState {
         bool lineIsData = false;
         bool lineIsWordData = false;
         bool listValue = false;
-        Value80 listedValue;
-        uint16_t listedSegment = 0;
         bool listSavedLocation = false;
-        Value80 savedLocation;
         bool codeOverflow = false;
+        uint16_t listedSegment = 0;
         // Where the word ends that the label field scanned and found to be no
         // label, so that the operation field need not scan it again; 0 when
-        // there is none (such a word never ends at the first column). Every
-        // flag is 0 when clear, so that clearing them is a few wide stores.
+        // there is none (such a word never ends at the first column).
         int operationEnd = 0;
+        Value80 listedValue;
+        Value80 savedLocation;
     } flags;
 
     // The line reached its label or operation field: the per-line states of
