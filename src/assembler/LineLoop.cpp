@@ -122,24 +122,29 @@ __m128i leadMask(int k, int at = 0) {
 }
 #endif
 
+#if defined(__SSE2__)
+// A word of k characters (0 to 32) held in two sixteen-byte pieces, stored in
+// the name work area with the bytes past it masked off and the rest NUL.
+void storePieces(LineState& line, __m128i lo, __m128i hi, int k) {
+    static_assert(LineState::kSymbolWork >= 48 + 16);
+    char* work = line.symbolWork.data();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_and_si128(lo, leadMask(k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(work + 16), _mm_and_si128(hi, leadMask(k, 16)));
+    std::memset(work + 32, 0, LineState::kSymbolWork - 32);
+}
+#endif
+
 // The first characters of the word at `from` go to the name work area, as many
 // as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
     char* work = line.symbolWork.data();
 #if defined(__SSE2__)
     // A word of up to 32 characters (labels are mostly longer than 16) as two
-    // sixteen-byte pieces, the bytes past it masked off. Such a word that lies
-    // in the line is stored whole.
-    static_assert(LineState::kSymbolWork >= 48 + 16);
+    // sixteen-byte pieces. Such a word that lies in the line is stored whole.
     if (static_cast<unsigned>(length) <= 32 && static_cast<unsigned>(from) <= LineState::kLineSize - 32) {
         const char* text = line.lineBuffer.data() + from;
-        int k = length;
-        __m128i lo = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), leadMask(k));
-        __m128i hi =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), leadMask(k, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(work), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(work + 16), hi);
-        std::memset(work + 32, 0, LineState::kSymbolWork - 32);
+        storePieces(line, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), length);
         return;
     }
 #endif
@@ -283,6 +288,27 @@ Next labelField(Assembler& as) {
     default: break;
     }
     // A label in the first column.
+#if defined(__SSE2__)
+    {
+        // Mostly shorter than 32 characters: the two pieces that find its end
+        // are also the ones stored.
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+        auto ends = [](__m128i c) {
+            auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
+            return static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is(':')))));
+        };
+        if (unsigned found = ends(lo) | ends(hi) << 16; found != 0) {
+            int length = std::countr_zero(found);
+            storePieces(line, lo, hi, length);
+            line.scanPtr = text[length] == ':' ? length + 1 : length;
+            line.fieldsUsed = true;
+            defineLabel(as);
+            return Next::Operation;
+        }
+    }
+#endif
     int p = wordEnd(line, 0, kEndsLabel);
     int length = p;
     if (length == LineState::kNameLimit) {
