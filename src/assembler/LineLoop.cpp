@@ -21,10 +21,11 @@ namespace {
 
 enum class Next { Operation, EndCheck, Listing };
 
-// The start of every line: nothing of the previous line may leak into it.
-void resetLineState(Assembler& as) {
-    as.line.resetLine();
-    as.source.lineCut = false;
+// The states the label and operation fields change, reset after a line that
+// reached them (or after the start of a pass, which sets the mark): nothing of
+// that line may leak into the next.
+void resetFieldStates(Assembler& as) {
+    as.line.fieldsUsed = false;
     as.object.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();
@@ -32,15 +33,29 @@ void resetLineState(Assembler& as) {
     as.cpu.resetLine();
 }
 
+// A line's code count added to an 80-bit counter: as addToValue, but the
+// count is never negative, so the addition needs no sign extension.
+// Done on the two 64-bit halves, which GCC otherwise moves through the stack.
+void addCount(Value80& value, int count) {
+    static_assert(Value80::kMask == (static_cast<Value80::Wide>(1) << 80) - 1);
+    uint64_t low = static_cast<uint64_t>(value.bits);
+    uint64_t high = static_cast<uint64_t>(value.bits >> 64);
+    uint64_t sum = low + static_cast<uint32_t>(count);
+    high = (high + (sum < low ? 1 : 0)) & 0xFFFF; // bits 64 to 79
+    value.bits = static_cast<Value80::Wide>(high) << 64 | sum;
+}
+
 void accountPreviousLine(Assembler& as) {
     LineState& line = as.line;
     // Code marks its section used in both passes: a later ORG then moves the
     // location and leaves the section's origin alone in pass 2 as well.
-    if (line.codeCount != 0) line.sectionUsed = true;
-    if (as.run.passNumber == 1)
-        addToValue(line.sectionByteCount, line.codeCount);
-    else
+    if (as.run.passNumber == 2) {
         writeLineRecords(as);
+        if (line.codeCount != 0) line.sectionUsed = true;
+    } else if (line.codeCount != 0) {
+        line.sectionUsed = true;
+        addCount(line.sectionByteCount, line.codeCount);
+    }
 }
 
 bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
@@ -94,12 +109,47 @@ void clearWork(LineState& line) {
     std::memset(line.symbolWork.data() + 64, 0, LineState::kSymbolWork - 64);
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes from `at` of a mask whose first k bytes (k from 0 to 32) are
+// all ones and the rest zero: read 32 - k bytes into 32 ones and 32 zeros.
+__m128i leadMask(int k, int at = 0) {
+    static constexpr auto kLead = [] {
+        std::array<uint8_t, 64> ones{};
+        for (size_t i = 0; i < 32; ++i) ones[i] = 0xFF;
+        return ones;
+    }();
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLead.data() + 32 - k + at));
+}
+#endif
+
+#if defined(__SSE2__)
+// A word of k characters (0 to 32) held in two sixteen-byte pieces, stored in
+// the name work area with the bytes past it masked off and the rest NUL.
+void storePieces(LineState& line, __m128i lo, __m128i hi, int k) {
+    static_assert(LineState::kSymbolWork >= 48 + 16);
+    char* work = line.symbolWork.data();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_and_si128(lo, leadMask(k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(work + 16), _mm_and_si128(hi, leadMask(k, 16)));
+    std::memset(work + 32, 0, LineState::kSymbolWork - 32);
+}
+#endif
+
 // The first characters of the word at `from` go to the name work area, as many
 // as a label or operation word keeps; the rest of the area is NUL.
 void storeWord(LineState& line, int from, int length) {
+    char* work = line.symbolWork.data();
+#if defined(__SSE2__)
+    // A word of up to 32 characters (labels are mostly longer than 16) as two
+    // sixteen-byte pieces. Such a word that lies in the line is stored whole.
+    if (static_cast<unsigned>(length) <= 32 && static_cast<unsigned>(from) <= LineState::kLineSize - 32) {
+        const char* text = line.lineBuffer.data() + from;
+        storePieces(line, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), length);
+        return;
+    }
+#endif
     size_t n = static_cast<size_t>(
         std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
-    char* work = line.symbolWork.data();
     if constexpr (std::endian::native == std::endian::little) {
         // A word of up to sixteen characters as two eight-byte pieces, the bytes
         // past it masked off.
@@ -128,17 +178,16 @@ void storeWord(LineState& line, int from, int length) {
 void storeOperationWord(LineState& line, int from, int length) {
     char* work = line.symbolWork.data();
 #if defined(__SSE2__)
-    int n = std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit);
-    if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
-        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // A word of up to sixteen characters that lies in the line is stored whole.
+    if (static_cast<unsigned>(length) <= 16 && static_cast<unsigned>(from) <= LineState::kLineSize - 16) {
+        int n = length;
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + from));
-        c = _mm_and_si128(c, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n))));
+        c = _mm_and_si128(c, leadMask(n));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line.operationText.data()), c);
         std::memset(line.operationText.data() + 16, 0, line.operationText.size() - 16);
         // The bytes past the word are NULs, so the first NUL is also where the word ends.
         unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
-        int upTo = std::countr_zero(nul | 0x10000u);
-        __m128i within = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(upTo)));
+        __m128i within = leadMask(std::countr_zero(nul | 0x10000u));
         __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
                                       _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
         __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
@@ -152,7 +201,7 @@ void storeOperationWord(LineState& line, int from, int length) {
     for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
 }
 
-// The end of the blanks at the start of the line: eight at a time, then one
+// The end of the blanks at the start of the line, eight at a time, then one
 // at a time. The line feed that ends every line stops both runs, so no bound
 // is needed (an eight-byte load stays within the buffer's padding).
 int indentationEnd(const LineState& line) {
@@ -165,6 +214,27 @@ int indentationEnd(const LineState& line) {
     return p;
 }
 
+// The indentation of a line and the end of the word after it, as
+// indentationEnd and wordEnd(kEndsIndented) find them. Mostly both lie in the
+// first sixteen characters, which one load then classifies for both.
+void indentedWord(const LineState& line, int& start, int& end) {
+#if defined(__SSE2__)
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data()));
+    auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
+    __m128i blank = _mm_or_si128(is(' '), is('\t'));
+    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
+    if (blanks != 0xFFFF) {
+        start = std::countr_one(blanks);
+        __m128i other = _mm_or_si128(_mm_or_si128(is('\n'), is(';')), _mm_or_si128(is(':'), is('*')));
+        unsigned ends = (blanks | static_cast<unsigned>(_mm_movemask_epi8(other))) >> start;
+        end = ends != 0 ? start + std::countr_zero(ends) : wordEnd(line, start, kEndsIndented);
+        return;
+    }
+#endif
+    start = indentationEnd(line);
+    end = wordEnd(line, start, kEndsIndented);
+}
+
 // The label field; returns where the line goes on. The line feed that ends
 // every line stops each scan here and in the operation field, so they read
 // the line buffer without bounds checks.
@@ -173,63 +243,83 @@ Next labelField(Assembler& as) {
     const char* text = line.lineBuffer.data();
     char c = text[0];
     if (isBlank(c)) {
-        int start = indentationEnd(line);
+        int start, p;
+        indentedWord(line, start, p);
         line.scanPtr = start;
-        int p = wordEnd(line, start, kEndsIndented);
         if (p - start < LineState::kNameLimit) {
             if (text[p] == ':') {
                 storeWord(line, start, p - start);
                 line.scanPtr = p + 1;
+                line.fieldsUsed = true;
                 defineLabel(as);
                 return Next::Operation;
             }
             // An indented word is a label only with a colon. It is the
             // operation word when a character that ends one stopped the scan.
-            // The operation field stores a word that is not empty.
-            if (p == start) clearWork(line);
-            if (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord) {
-                line.flags.operationStart = start;
+            // The operation field stores a word that is not empty, and the
+            // name work area is read only behind such a store.
+            if (p != start && (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord))
                 line.flags.operationEnd = p;
-            }
             line.scanPtr = start; // where the operation field's skip of blanks would stop
             return Next::Operation;
         }
-        while (!stopsWord(line.at(p))) ++p;
-        if (line.at(p - 1) == ':') {
+        while (!stopsWord(text[p])) ++p;
+        if (text[p - 1] == ':') {
             storeWord(line, start, LineState::kNameLimit);
             line.scanPtr = p;
+            line.fieldsUsed = true;
             defineLabel(as);
         } else {
-            clearWork(line);
             line.scanPtr = line.lineStart;
         }
         return Next::Operation;
     }
     switch (c) {
-    case '.': clearWork(line); return Next::Operation;
+    case '.': return Next::Operation;
     case '\n':
-        clearWork(line);
+        // Nothing follows the line start: no operand to check.
         line.flags.listNoAddress = true;
-        return Next::EndCheck;
+        return Next::Listing;
     case '*':
     case ';':
-        clearWork(line);
         line.flags.listNoAddress = true;
         line.scanPtr = line.lineStart;
         return Next::Listing;
     default: break;
     }
-    int start = line.scanPtr;
-    int p = wordEnd(line, start, kEndsLabel);
-    int length = p - start;
+    // A label in the first column.
+#if defined(__SSE2__)
+    {
+        // Mostly shorter than 32 characters: the two pieces that find its end
+        // are also the ones stored.
+        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+        auto ends = [](__m128i c) {
+            auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
+            return static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is(':')))));
+        };
+        if (unsigned found = ends(lo) | ends(hi) << 16; found != 0) {
+            int length = std::countr_zero(found);
+            storePieces(line, lo, hi, length);
+            line.scanPtr = text[length] == ':' ? length + 1 : length;
+            line.fieldsUsed = true;
+            defineLabel(as);
+            return Next::Operation;
+        }
+    }
+#endif
+    int p = wordEnd(line, 0, kEndsLabel);
+    int length = p;
     if (length == LineState::kNameLimit) {
-        while (line.at(p) != ':' && !stopsWord(line.at(p))) ++p;
-        if (line.at(p) == ':') ++p;
-    } else if (line.at(p) == ':') {
+        while (text[p] != ':' && !stopsWord(text[p])) ++p;
+        if (text[p] == ':') ++p;
+    } else if (text[p] == ':') {
         ++p;
     }
-    storeWord(line, start, length);
+    storeWord(line, 0, length);
     line.scanPtr = p;
+    line.fieldsUsed = true;
     defineLabel(as);
     return Next::Operation;
 }
@@ -245,17 +335,21 @@ Next operationField(Assembler& as) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
     int start = line.scanPtr;
-    // Where the label field found the operation word, no blank stands.
-    if (line.flags.operationStart != start)
+    // The label field may have found the operation word already: it stands at
+    // the scan position, is not empty and starts no comment.
+    int p = line.flags.operationEnd;
+    if (p == 0) {
         while (isBlank(text[start])) ++start;
-    line.scanPtr = start;
-    char c = text[start];
-    if (c == '\n') return Next::Listing;
-    if (c == '*' || c == ';') {
-        line.flags.listNoAddress = true;
-        return Next::Listing;
+        line.scanPtr = start;
+        char c = text[start];
+        if (c == '\n') return Next::Listing;
+        if (c == '*' || c == ';') {
+            line.flags.listNoAddress = true;
+            return Next::Listing;
+        }
+        p = wordEnd(line, start, kEndsWord);
     }
-    int p = line.flags.operationStart == start ? line.flags.operationEnd : wordEnd(line, start, kEndsWord);
+    line.fieldsUsed = true;
     int length = p - start;
     if (length == LineState::kNameLimit) {
         while (!stopsWord(text[p])) ++p;
@@ -281,7 +375,8 @@ Next operationField(Assembler& as) {
 
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
-    if (line.flags.relaxedEndCheck && !isOperandEnd(line.cur()) && line.scanPtr > 0) {
+    if (isOperandEnd(line.cur())) return; // the usual case
+    if (line.flags.relaxedEndCheck && line.scanPtr > 0) {
         --line.scanPtr;
         if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::ExtraCharacters);
     }
@@ -293,7 +388,8 @@ bool lineIsListed(const Assembler& as) {
     // Quiet mode leaves pass-1 errors to pass 2, unless this line ends the run.
     if (f.errorFlag && as.run.passNumber == 1 && (!as.settings.quietMode || as.run.fatalFlag)) return true;
     if (f.errorFlag && as.run.passNumber == 2) return true;
-    return !f.suppressLineListing && (f.forceLineListing || as.settings.listingDestinations != 0) &&
+    // Without a listing only a forced line is listed: that test first.
+    return (f.forceLineListing || as.settings.listingDestinations != 0) && !f.suppressLineListing &&
            (!as.cond.skipping() || as.listing.listSkippedLines);
 }
 
@@ -369,40 +465,49 @@ void pauseAfterError(Assembler& as) {
 // Returns false when the pass must end.
 bool assembleOneLine(Assembler& as) {
     LineState& line = as.line;
-    accountPreviousLine(as);
-    if (as.run.fatalFlag) return false;
-    resetLineState(as);
+    // A line that did not reach its fields (blank or comment only) has no
+    // code, queued no records and moved no location: there is nothing to
+    // account for, and the location symbol is still up to date.
+    bool previousUsedFields = line.fieldsUsed;
+    if (previousUsedFields) {
+        accountPreviousLine(as);
+        if (as.run.fatalFlag) return false;
+        resetFieldStates(as);
+    }
+    line.resetLine();
+    as.source.lineCut = false;
 
+    // Reading a line never ends the run; the loop looks at the fatal flag after every line.
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
     if (!fromExpansion) {
-        readSourceLine(as);
-        if (as.source.sourceEnded) return false;
+        if (!readSourceLine(as)) return false;
     }
     if (as.settings.diagnostics) noteOrigin(as, fromExpansion);
-    if (as.run.fatalFlag) return false;
 
-    line.scanPtr = 0;
+    line.scanPtr = 0; // lineStart, which no line moves
     ++as.run.lineCount;
-    if (line.commentBlockEnds) {
-        line.commentBlockEnds = false;
-        line.inCommentBlock = false;
-    }
-    line.lineStart = 0;
     if (as.source.lineCut) reportError(as, ErrorCode::LineTooLong);
 
-    pageStep(as);
-    if (as.console.stopped()) return false;
+    // Most lines neither look at the keyboard nor start a page; only the
+    // keyboard can stop the run.
+    if (as.console.pollDue(as.run.lineCount) ||
+        (as.settings.listingDestinations != 0 && as.listing.pageFull())) {
+        pageStep(as);
+        if (as.console.stopped()) return false;
+    }
 
     Next next = Next::Operation;
     if (as.macros.macroDefining) {
+        line.fieldsUsed = true;
         recordBodyLine(as);
         next = Next::EndCheck;
     } else {
-        updateLocationSymbol(as);
+        if (previousUsedFields) updateLocationSymbol(as);
         if (line.inCommentBlock) {
+            // The line with the delimiter is the block's last.
             const char* text = line.lineBuffer.data();
             const char* end = std::find(text, text + LineState::kLineSize, '\n');
-            if (std::find(text, end, line.commentDelimiter) != end) line.commentBlockEnds = true;
+            if (std::find(text, end, line.commentDelimiter) != end) line.inCommentBlock = false;
             line.flags.listNoAddress = true;
             line.scanPtr = line.lineStart;
             next = Next::Listing;
@@ -414,7 +519,7 @@ bool assembleOneLine(Assembler& as) {
     if (next == Next::EndCheck) endOfOperandCheck(as);
 
     if (!lineIsListed(as)) {
-        addToValue(line.locationCounter, line.codeCount);
+        if (line.codeCount != 0) addCount(line.locationCounter, line.codeCount);
         return true;
     }
     listLine(as);
@@ -445,6 +550,7 @@ void endOfPassError(Assembler& as, ErrorCode code) {
 } // namespace
 
 void assembleLines(Assembler& as) {
+    as.line.fieldsUsed = true; // the pass's start may have queued records or defined names
     while (assembleOneLine(as) && !as.run.fatalFlag) {
     }
     if (as.console.stopped()) return;

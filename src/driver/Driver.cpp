@@ -55,7 +55,6 @@ void startPass(Assembler& as) {
     as.line.sectionByteCount = Value80();
     as.line.sectionUsed = false;
     as.line.inCommentBlock = false;
-    as.line.commentBlockEnds = false;
     as.line.codeCount = 0;
     as.listing.startPass();
     as.object.symbolOutput = false; // SYMBOLS and OPTIONS M act in pass 2
@@ -196,6 +195,7 @@ void runAssembly(Assembler& as) {
     as.run.chosenDestinations = s.listingDestinations;
     s.listingDestinations = 0;
     as.console.keyPollMask = 32;
+    as.console.keyboard = as.platform.hasKeyboard();
 
     startFirstPass(as);
     startPass(as);

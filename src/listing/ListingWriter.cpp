@@ -302,10 +302,9 @@ namespace {
 } // namespace
 
 void pageStep(Assembler& as) {
-    if ((as.run.lineCount & as.console.keyPollMask) == 0) keyboardStep(as);
+    if (as.console.pollDue(as.run.lineCount)) keyboardStep(as);
     if (as.console.stopped()) return;
-    ListingWriter& w = as.listing;
-    if (as.settings.listingDestinations != 0 && w.lineCountOnPage >= w.pageLength) startPage(as);
+    if (as.settings.listingDestinations != 0 && as.listing.pageFull()) startPage(as);
 }
 
 void emitListingLine(Assembler& as, std::string_view text) {

@@ -41,6 +41,7 @@ struct ListingWriter {
     size_t fileFill = 0;
 
     void startPass();
+    bool pageFull() const { return lineCountOnPage >= pageLength; }
 };
 
 // References on one symbol line, from the line width: at the start of pass 2,

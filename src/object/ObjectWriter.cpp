@@ -3,6 +3,7 @@
 #include "core/Assembler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace v6809 {
 
@@ -107,17 +108,50 @@ void writeObjectSectionTable(Assembler& as) {
     w.locationRecord[0] = 0x05;
 }
 
-void writeLineRecords(Assembler& as) {
+namespace {
+
+[[gnu::noinline]] void appendRelocations(Assembler& as) {
+    ObjectWriter& w = as.object;
+    if (!w.relocA.empty()) append(as, w.relocA);
+    if (!w.relocB.empty()) append(as, w.relocB);
+}
+
+// Every case of writeLineRecords. Out of line, like appendRelocations, so that
+// the usual line's records need no stack frame.
+[[gnu::noinline]] void writeAllLineRecords(Assembler& as) {
     ObjectWriter& w = as.object;
     if (!w.sectionRecords.empty()) append(as, w.sectionRecords);
     if (as.cpu.directPageChanged) {
         append(as, {0x08, as.cpu.currentDirectPage});
         as.cpu.directPageChanged = false;
     }
-    if (as.line.codeCount == 0) return; // the pending location waits for code
-    writeCodeRecord(as, as.line.lineCode.data(), static_cast<size_t>(as.line.codeCount));
-    if (!w.relocA.empty()) append(as, w.relocA);
-    if (!w.relocB.empty()) append(as, w.relocB);
+    size_t n = static_cast<size_t>(as.line.codeCount);
+    if (n == 0) return; // the pending location waits for code
+    writeCodeRecord(as, as.line.lineCode.data(), n);
+    appendRelocations(as);
+}
+
+} // namespace
+
+void writeLineRecords(Assembler& as) {
+    ObjectWriter& w = as.object;
+    size_t n = static_cast<size_t>(as.line.codeCount);
+    // The usual line: a few code bytes, nothing queued before them and room in
+    // the block. The record goes in as one piece, sixteen code bytes copied
+    // whatever the count (the line code always holds them; the next record
+    // overwrites the ones past it).
+    static_assert(LineState::kCodeSize >= 16);
+    if (n != 0 && n <= 16 && w.sectionRecords.empty() && !as.cpu.directPageChanged &&
+        w.locationRecord.empty() && w.buffered + 2 + 16 < ObjectWriter::kBlock) {
+        uint8_t* to = w.buffer.data() + w.buffered;
+        to[0] = 0x01;
+        to[1] = static_cast<uint8_t>(n);
+        std::memcpy(to + 2, as.line.lineCode.data(), 16);
+        w.buffered += 2 + n;
+        if (!w.relocA.empty() || !w.relocB.empty()) appendRelocations(as);
+        return;
+    }
+    writeAllLineRecords(as);
 }
 
 void writeObjectClosing(Assembler& as) {

@@ -40,6 +40,7 @@ public:
     void flushOut() override {}
     bool readLine(std::string& line) override;
 
+    bool hasKeyboard() const override { return true; } // keys may be queued at any time
     bool keyWaiting() override { return !keys.empty(); }
     int readKey() override;
 

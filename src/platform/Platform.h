@@ -44,7 +44,9 @@ public:
     // before any character of a new line arrived.
     virtual bool readLine(std::string& line) = 0;
 
-    // Keyboard of the operator: only a terminal has one.
+    // Keyboard of the operator: only a terminal has one. Without one no key
+    // is ever waiting, and the assembly need not look.
+    virtual bool hasKeyboard() const = 0;
     virtual bool keyWaiting() = 0;
     virtual int readKey() = 0;
 

@@ -29,6 +29,7 @@ public:
     void flushOut() override;
     bool readLine(std::string& line) override;
 
+    bool hasKeyboard() const override { return stdinTerminal_; }
     bool keyWaiting() override;
     int readKey() override;
 

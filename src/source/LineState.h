@@ -33,10 +33,10 @@ struct LineState {
     int codeCount = 0;
 
     bool inCommentBlock = false;
-    bool commentBlockEnds = false;
     char commentDelimiter = 0;
 
-    // Cleared at the start of every line.
+    // Cleared at the start of every line. Every flag is 0 when clear and the
+    // two values come last, so that clearing them is four wide stores.
     struct Flags {
         bool errorFlag = false;
         ErrorCode error = ErrorCode::None;
@@ -50,16 +50,21 @@ struct LineState {
         bool lineIsData = false;
         bool lineIsWordData = false;
         bool listValue = false;
-        Value80 listedValue;
-        uint16_t listedSegment = 0;
         bool listSavedLocation = false;
-        Value80 savedLocation;
         bool codeOverflow = false;
-        // The word the label field scanned and found to be no label, so that
-        // the operation field need not scan it again; -1 when there is none.
-        int operationStart = -1;
-        int operationEnd = -1;
+        uint16_t listedSegment = 0;
+        // Where the word ends that the label field scanned and found to be no
+        // label, so that the operation field need not scan it again; 0 when
+        // there is none (such a word never ends at the first column).
+        int operationEnd = 0;
+        Value80 listedValue;
+        Value80 savedLocation;
     } flags;
+
+    // The line reached its label or operation field: the per-line states of
+    // the other parts may have changed and are reset before the next line.
+    // Lines that are blank or comment only leave them as they were.
+    bool fieldsUsed = true;
 
     void resetLine() {
         flags = Flags{};

@@ -22,14 +22,18 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     static_assert(SourceFile::kPadding >= 16 && LineState::kLinePadding >= 16);
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i feeds = _mm_set1_epi8(0x0A), marks = _mm_set1_epi8(0x1A);
-    for (; i < n; i += 16) {
+    // With bit 4 set, the line feed 0A and the mark 1A are both 1A, and no
+    // other byte is: one comparison finds either.
+    const __m128i bit4 = _mm_set1_epi8(0x10), marks = _mm_set1_epi8(0x1A);
+    // The first step is taken even for n = 0: the result is bounded by n.
+    do {
         __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), w);
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, feeds), _mm_cmpeq_epi8(w, marks)), w);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(w, bit4), marks), w);
         if (unsigned special = static_cast<unsigned>(_mm_movemask_epi8(hit)); special != 0)
             return std::min(n, i + static_cast<size_t>(std::countr_zero(special)));
-    }
+        i += 16;
+    } while (i < n);
     return n;
 #else
     if constexpr (std::endian::native == std::endian::little) {
@@ -59,18 +63,19 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
 
 // A line that lies whole in the block, short enough for the buffer and made of
 // 7-bit characters other than the end mark, is copied in one pass; every other
-// line goes through takeCharacters.
-bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
-    const uint8_t* from = f.block.data() + f.next;
-    size_t available = std::min(SourceFile::kBlockSize - f.next, static_cast<size_t>(LineState::kLineSize));
+// line goes through takeCharacters. Inline: it is the read of almost every line.
+[[gnu::always_inline]] inline bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
+    size_t next = f.next; // kept aside: the stores into the line buffer may alias it
+    const uint8_t* from = f.block.data() + next;
+    size_t available = std::min(SourceFile::kBlockSize - next, static_cast<size_t>(LineState::kLineSize));
     char* to = as.line.lineBuffer.data();
     size_t i = copyToSpecial(from, to, available);
     if (i == available || from[i] != 0x0A) return false;
+    f.next = next + i + 1;
     d = static_cast<int>(i);
     // Both LF and CR LF end a line; only a CR right before the LF is dropped.
-    if (d > 0 && to[d - 1] == '\r' && !as.source.lineCut) --d;
+    if (d > 0 && from[i - 1] == '\r' && !as.source.lineCut) --d;
     to[d] = '\n';
-    f.next += i + 1;
     return true;
 }
 
@@ -132,6 +137,46 @@ void closeInclude(Assembler& as) {
     as.source.includeActive = false;
 }
 
+// A main file's line that takePlainLine does not take. Out of line, like the
+// next one, so that the read of a usual line needs no stack frame.
+[[gnu::noinline]] bool readOtherMainLine(Assembler& as) {
+    SourceStack& src = as.source;
+    int d = 0;
+    if (takeCharacters(as, src.main, d)) {
+        ++src.mainLine;
+        return true;
+    }
+    // Characters after the main file's last line end are not a line.
+    src.sourceEnded = true;
+    return false;
+}
+
+// A line of the include file, or the end of the source.
+[[gnu::noinline]] bool readOtherLine(Assembler& as) {
+    SourceStack& src = as.source;
+    int d = 0;
+    src.lineFromInclude = src.includeActive;
+    if (src.includeActive) {
+        ++src.includeLine;
+        if (src.endSeen) {
+            as.line.lineBuffer[0] = '\n';
+            src.endSeen = false;
+            closeInclude(as);
+            return true;
+        }
+        if (!takeLine(as, src.include, d)) {
+            // The include file's last line, or an empty one behind its last line end.
+            as.line.lineBuffer[static_cast<size_t>(d)] = '\n';
+            closeInclude(as);
+        }
+        return true;
+    }
+    if (src.sourceEnded) return false;
+    src.sourceEnded = true; // END was assembled
+    src.endSeen = false;
+    return false;
+}
+
 } // namespace
 
 void SourceStack::startPass(Assembler& as) {
@@ -159,36 +204,14 @@ bool openInclude(Assembler& as, const std::string& name) {
     return true;
 }
 
-void readSourceLine(Assembler& as) {
+bool readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
+    if (src.includeActive || src.endSeen || src.sourceEnded) return readOtherLine(as);
+    src.lineFromInclude = false;
     int d = 0;
-    src.lineFromInclude = src.includeActive;
-    if (src.includeActive) {
-        ++src.includeLine;
-        if (src.endSeen) {
-            as.line.lineBuffer[0] = '\n';
-            src.endSeen = false;
-            closeInclude(as);
-            return;
-        }
-        if (!takeLine(as, src.include, d)) {
-            // The include file's last line, or an empty one behind its last line end.
-            as.line.lineBuffer[static_cast<size_t>(d)] = '\n';
-            closeInclude(as);
-        }
-        return;
-    }
-    if (src.sourceEnded) return;
-    if (src.endSeen) {
-        src.sourceEnded = true;
-        src.endSeen = false;
-        return;
-    }
-    // Characters after the main file's last line end are not a line.
-    if (!takeLine(as, src.main, d))
-        src.sourceEnded = true;
-    else
-        ++src.mainLine;
+    if (!takePlainLine(as, src.main, d)) return readOtherMainLine(as);
+    ++src.mainLine;
+    return true;
 }
 
 } // namespace v6809
