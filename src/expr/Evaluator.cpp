@@ -596,6 +596,7 @@ size_t operatorLength(std::string_view text) {
 
 bool evaluate(Assembler& as) {
     ExprState& e = as.expr;
+    e.touched = true;
     e.result = ExprResult{};
     e.termCounter = 1;
     e.firstSegmentMark = 1;

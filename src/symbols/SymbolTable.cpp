@@ -82,6 +82,7 @@ bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definition
                       : isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name)
                                                           : searchBucket(t, name);
     OperandToken& tok = as.expr.slot(slot);
+    as.expr.touched = true;
     if (r == nullptr) {
         tok.forward = true;
         return false;
