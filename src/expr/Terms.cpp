@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -140,10 +144,33 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token,
-                                              Value80& value) {
+// The name of a term that holds no NUL, `length` characters at p, where 32
+// bytes can be read: its first 32 characters, NUL padded.
+SymbolName plainName(const char* p, size_t length) {
+    SymbolName name;
+#if defined(__SSE2__)
+    // The bytes at positions below the length kept, the others cleared.
+    const __m128i keep = _mm_set1_epi8(static_cast<char>(length < 32 ? length : 32));
+    const __m128i low = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(16));
+    __m128i a =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cmpgt_epi8(keep, low));
+    __m128i b =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_cmpgt_epi8(keep, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data()), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data() + 16), b);
+#else
+    name.fill('\0');
+    std::memcpy(name.data(), p, length < 32 ? length : 32);
+#endif
+    return name;
+}
+
+// `local`: isLocalName's answer for the name, which the caller has at hand.
+[[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, bool local,
+                                              std::string_view token, Value80& value) {
     ExprState& e = as.expr;
-    if (lookupSymbol(as, name, e.operandIndex)) {
+    if (lookupSymbol(as, name, e.operandIndex, local)) {
         const SymbolRecord& r = *as.symbols.foundRecord;
         value = r.has(symflag::External) ? Value80() : r.value;
         if (e.firstSegmentMark == 1) {
@@ -235,7 +262,7 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
             OperandToken& t = as.expr.current();
             bool forward = t.forward;
             value = number; // also when the term fails, so that the operand keeps its pass-1 size
-            if (lookupSymbol(as, name, as.expr.operandIndex)) {
+            if (lookupSymbol(as, name, as.expr.operandIndex, local)) {
                 reportError(as, ErrorCode::HexAndSymbolIdentical);
                 return false;
             }
@@ -244,7 +271,7 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
         }
         if (!silent) return false;
     }
-    return symbolTerm(as, name, token, value);
+    return symbolTerm(as, name, local, token, value);
 }
 
 bool scanLineNumber(const Assembler& as, int start, int& end, Value80& value) {
@@ -269,12 +296,16 @@ bool scanLineNumber(const Assembler& as, int start, int& end, Value80& value) {
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     const char* text = as.line.lineBuffer.data() + start;
     std::string_view token(text, static_cast<size_t>(end - start));
-    // A name that cannot be a number, the commonest term, is read in whole
-    // words from the line: the name scanTerm would make.
+    // A name that cannot be a number, the commonest term, is read straight
+    // from the line: the name scanTerm would make, as the term holds no NUL.
     char c = token.empty() ? '\0' : token[0];
     if ((isLetter(c) || c == '_') && !(token.size() > 1 && toUpperChar(token.back()) == 'H')) {
         value = Value80();
-        return symbolTerm(as, nameAt(text, token.size()), token, value);
+        size_t length = token.size() < 32 ? token.size() : 32;
+        SymbolName name = plainName(text, length);
+        char mark = as.localLabels.localLabelChar;
+        bool local = length >= 2 && (name[0] == mark || name[length - 1] == mark);
+        return symbolTerm(as, name, local, token, value);
     }
     // The next commonest, a plain number, as scanTerm reads it first.
     if ((c == '$' || isDigit(c)) && plainNumber(as, token, value)) return true;

@@ -10,7 +10,7 @@ struct Assembler;
 // The value of one term: a symbol, a number or a character constant.
 bool scanTerm(Assembler& as, std::string_view token, Value80& value);
 // The same for the term at [start, end) of the line buffer (0 <= start <= end
-// <= the line's size).
+// <= the line's size), which holds no NUL: the term scan ends at one.
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value);
 // The digits of a number at `start` of the line that scanTerm reads without
 // its general rules: "$" and up to sixteen hexadecimal digits, or up to

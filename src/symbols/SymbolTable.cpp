@@ -74,13 +74,14 @@ void appendXref(Assembler& as, uint16_t serial) {
 
 // definitionCheck: the label definer's own lookups make no cross-reference entry.
 // `known`: the record the search would find, when the caller has it already.
-bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck,
+// `local`: whether the name is local, as isLocalName tells.
+bool findSymbol(Assembler& as, const SymbolName& name, bool local, int slot, bool definitionCheck,
                 SymbolRecord* known = nullptr) {
     SymbolTable& t = as.symbols;
     t.found = false;
-    SymbolRecord* r = known != nullptr                    ? known
-                      : isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name)
-                                                          : searchBucket(t, name);
+    SymbolRecord* r = known != nullptr ? known
+                      : local          ? findLocalLabel(as.localLabels, name)
+                                       : searchBucket(t, name);
     OperandToken& tok = as.expr.slot(slot);
     as.expr.touched = true;
     if (r == nullptr) {
@@ -147,8 +148,8 @@ SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
 }
 
 // The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
-void checkDefinition(Assembler& as, const SymbolName& name, SymbolRecord* known = nullptr) {
-    if (!findSymbol(as, name, 0, true, known)) {
+void checkDefinition(Assembler& as, const SymbolName& name, bool local, SymbolRecord* known = nullptr) {
+    if (!findSymbol(as, name, local, 0, true, known)) {
         reportError(as, ErrorCode::LabelValueChanged);
         return;
     }
@@ -234,7 +235,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         return;
     }
     if (redefinable) {
-        bool known = findSymbol(as, name, 0, true);
+        bool known = findSymbol(as, name, false, 0, true);
         if (as.run.passNumber == 2) {
             if (!known) return finish(&t.scratch);
             SymbolRecord* r = t.foundRecord;
@@ -248,7 +249,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         }
         SymbolRecord* r = defineLocalLabel(as, newRecord());
         finish(r);
-        if (as.run.passNumber == 2) checkDefinition(as, name);
+        if (as.run.passNumber == 2) checkDefinition(as, name, true);
         return;
     }
     if (as.run.passNumber == 1) {
@@ -265,7 +266,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
     closeLocalScope(as);
     // The replayed record, when the index holds it for its name, is the one the
     // check's search would find.
-    checkDefinition(as, name, r->firstOfName && sameName(r->name, name) ? r : nullptr);
+    checkDefinition(as, name, false, r->firstOfName && sameName(r->name, name) ? r : nullptr);
 }
 
 } // namespace
@@ -314,7 +315,11 @@ void defineLabel(Assembler& as) {
 void defineDeclaredName(Assembler& as, const SymbolName& name) { defineName(as, name, true); }
 
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {
-    return findSymbol(as, name, slot, false);
+    return findSymbol(as, name, isLocalName(as.localLabels, name), slot, false);
+}
+
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local) {
+    return findSymbol(as, name, local, slot, false);
 }
 
 void updateLocationSymbol(Assembler& as) {

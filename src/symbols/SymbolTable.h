@@ -91,6 +91,8 @@ void defineLabel(Assembler& as);
 void defineDeclaredName(Assembler& as, const SymbolName& name);
 // Looks a name up for operand slot `slot`, recording its attributes there.
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot);
+// The same, when the caller knows whether the name is local (isLocalName's answer).
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local);
 // Gives the location symbol "$" the location of the line.
 void updateLocationSymbol(Assembler& as);
 
