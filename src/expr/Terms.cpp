@@ -189,7 +189,7 @@ SymbolName plainName(const char* p, size_t length) {
     if (as.run.passNumber == 2 || e.checkUnknownNames) return parseNumber(as, token, false, value);
     // Pass 1 takes an unknown name as a forward reference worth 0.
     value = Value80();
-    e.result.segment = e.locationSegment;
+    e.result.segment = lineLocationSegment(as);
     ++e.firstSegmentMark;
     return true;
 }

@@ -72,6 +72,19 @@ void appendXref(Assembler& as, uint16_t serial) {
     t.xref[t.xrefBlock]->entries[t.xrefNext++] = XrefEntry{serial, as.run.lineCount};
 }
 
+// The location of the line's start, given to "$" when it is first read. No
+// line moves its location before its last look at "$", so the location is
+// still the one the line started at.
+void giveLocation(Assembler& as) {
+    SymbolTable& t = as.symbols;
+    SymbolRecord& r = *t.locationSymbol;
+    r.value = as.line.locationCounter;
+    r.segment = as.line.locationBank;
+    r.section = static_cast<uint8_t>(as.line.currentSection);
+    as.expr.locationSegment = as.line.locationBank;
+    t.locationPending = false;
+}
+
 // definitionCheck: the label definer's own lookups make no cross-reference entry.
 // `known`: the record the search would find, when the caller has it already.
 // `local`: whether the name is local, as isLocalName tells.
@@ -88,6 +101,7 @@ bool findSymbol(Assembler& as, const SymbolName& name, bool local, int slot, boo
         tok.forward = true;
         return false;
     }
+    if (r == t.locationSymbol && t.locationPending) giveLocation(as);
     t.found = true;
     t.foundRecord = r;
     bool external = r->has(symflag::External);
@@ -212,7 +226,10 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         t.labelRecord = r;
         t.lastLabelRecord = r;
     };
-    if (name[0] == '$' && name[1] == '\0') return finish(t.locationSymbol);
+    if (name[0] == '$' && name[1] == '\0') {
+        if (t.locationPending) giveLocation(as); // the directive may read or set it
+        return finish(t.locationSymbol);
+    }
     if (!declaration) {
         if (operationWord("VAR") || operationWord("DEFL") || operationWord("SET") || operationWord("SECTION"))
             redefinable = true;
@@ -286,6 +303,7 @@ void SymbolTable::startFirstPass() {
     *locationSymbol = SymbolRecord{};
     locationSymbol->name = makeName("$");
     locationSymbol->flags = symflag::Relocatable;
+    locationPending = false;
     index.clear();
     indexed = 0;
     addToIndex(*this, locationSymbol);
@@ -323,11 +341,20 @@ bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local) {
 }
 
 void updateLocationSymbol(Assembler& as) {
-    SymbolRecord& r = *as.symbols.locationSymbol;
-    r.value = as.line.locationCounter;
-    r.segment = as.line.locationBank;
-    r.section = static_cast<uint8_t>(as.line.currentSection);
-    as.expr.locationSegment = as.line.locationBank;
+    SymbolTable& t = as.symbols;
+    // Most lines never read "$". A public "$" reaches the object file after
+    // the last line, with the location that line started at: it takes every
+    // line's location at once.
+    if (!t.locationSymbol->has(symflag::Public)) {
+        t.locationPending = true;
+        return;
+    }
+    giveLocation(as);
+}
+
+uint16_t lineLocationSegment(Assembler& as) {
+    if (as.symbols.locationPending) giveLocation(as);
+    return as.expr.locationSegment;
 }
 
 } // namespace v6809

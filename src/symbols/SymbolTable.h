@@ -44,6 +44,9 @@ struct SymbolTable {
 
     std::array<HashBucket, kBuckets> buckets;
     SymbolRecord* locationSymbol = nullptr;
+    // The location symbol still lacks the location of the line's start; it
+    // takes it when it is first read (see updateLocationSymbol).
+    bool locationPending = false;
     SymbolRecord* labelRecord = nullptr;
     SymbolRecord* lastLabelRecord = nullptr;
     bool labelOnLine = false;
@@ -93,7 +96,10 @@ void defineDeclaredName(Assembler& as, const SymbolName& name);
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot);
 // The same, when the caller knows whether the name is local (isLocalName's answer).
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local);
-// Gives the location symbol "$" the location of the line.
+// Gives the location symbol "$" the location of the line, at the latest
+// when it is read.
 void updateLocationSymbol(Assembler& as);
+// The segment word of the line's location, as "$" has it.
+uint16_t lineLocationSegment(Assembler& as);
 
 } // namespace v6809
