@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -23,9 +26,19 @@ inline SymbolName makeName(std::string_view text) {
     return name;
 }
 
-// Eight bytes at a time: the lowest byte flagged by (w - 1..1) & ~w & 80..80 is
-// the first NUL of the word.
+// Sixteen bytes at a time where the processor has the instructions for it,
+// else eight: the lowest byte flagged by (w - 1..1) & ~w & 80..80 is the first
+// NUL of the word.
 inline size_t nameLength(const SymbolName& name) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + 16));
+    // A bit for every NUL, and one past the end for a name without one.
+    uint64_t lowNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)));
+    uint64_t highNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)));
+    return static_cast<size_t>(std::countr_zero(lowNuls | (highNuls << 16) | (uint64_t{1} << 32)));
+#else
     if constexpr (std::endian::native == std::endian::little) {
         for (size_t i = 0; i < name.size(); i += 8) {
             uint64_t w;
@@ -39,6 +52,7 @@ inline size_t nameLength(const SymbolName& name) {
         while (n < name.size() && name[n] != '\0') ++n;
         return n;
     }
+#endif
 }
 
 // What makeName gives the `length` characters at p, where 32 bytes can be
