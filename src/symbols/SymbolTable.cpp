@@ -127,8 +127,10 @@ int operationWordAt(const LineState& line) {
     return p;
 }
 
+// `word` has at least two characters; the first two tell most operations
+// apart (EQU from ENDS).
 bool operationIs(const LineState& line, int p, std::string_view word) {
-    if (toUpperChar(line.at(p)) != word[0]) return false;
+    if (toUpperChar(line.at(p)) != word[0] || toUpperChar(line.at(p + 1)) != word[1]) return false;
     for (char c : word)
         if (toUpperChar(line.at(p++)) != c) return false;
     char after = line.at(p);
@@ -177,16 +179,18 @@ void checkDefinition(Assembler& as, const SymbolName& name, bool local, SymbolRe
         reportError(as, ErrorCode::LabelValueChanged);
 }
 
-SymbolRecord* createRecord(Assembler& as, const SymbolRecord& record) {
+// A new record of `name`, filled in where it is stored: a slot not used
+// before holds a default record.
+template <typename Fill> SymbolRecord* createRecord(Assembler& as, const SymbolName& name, Fill fill) {
     SymbolTable& t = as.symbols;
-    SymbolTable::HashBucket& b = t.buckets[hashName(record.name)];
+    SymbolTable::HashBucket& b = t.buckets[hashName(name)];
     if (b.lastBuffer < 0 || b.inNewest == SymbolTable::kRecordsPerBuffer) {
         b.buffers.push_back(std::make_unique<SymbolTable::RecordBuffer>());
         ++b.lastBuffer;
         b.inNewest = 0;
     }
     SymbolRecord& slot = (*b.buffers[static_cast<size_t>(b.lastBuffer)])[b.inNewest++];
-    slot = record;
+    fill(slot);
     addToIndex(t, &slot);
     return &slot;
 }
@@ -209,8 +213,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
     t.labelOnLine = true;
     uint32_t serial = t.nextSerial++;
     // The record of a new label, made only where one is stored.
-    auto newRecord = [&] {
-        SymbolRecord record;
+    auto fill = [&](SymbolRecord& record) {
         record.name = name;
         record.value = line.locationCounter;
         record.segment = line.locationBank;
@@ -219,6 +222,10 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         record.sectionAttr = line.currentSectionAttr;
         record.line = as.run.lineCount;
         record.serial = static_cast<uint16_t>(serial);
+    };
+    auto newRecord = [&] {
+        SymbolRecord record;
+        fill(record);
         return record;
     };
 
@@ -274,7 +281,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
             t.labelOnLine = false;
             return;
         }
-        SymbolRecord* r = createRecord(as, newRecord());
+        SymbolRecord* r = createRecord(as, name, fill);
         if (!redefinable) closeLocalScope(as);
         return finish(r);
     }
