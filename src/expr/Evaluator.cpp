@@ -181,6 +181,27 @@ size_t dottedAt(Assembler& as, int p, int& length) {
     return index;
 }
 
+// The first quote character or line feed at or behind `from`, else the line's size.
+int quoteOrLineEnd(const LineState& line, int from) {
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"'),
+                  feeds = _mm_set1_epi8('\n');
+    for (; i >= 0 && i + 16 <= LineState::kLineSize; i += 16) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles)),
+                                     _mm_cmpeq_epi8(c, feeds));
+        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0)
+            return i + std::countr_zero(found);
+    }
+#endif
+    for (; i < LineState::kLineSize; ++i) {
+        char c = line.at(i);
+        if (c == '\'' || c == '"' || c == '\n') return i;
+    }
+    return LineState::kLineSize;
+}
+
 // A single operator character is part of a constant when it stands between two
 // equal quotes, or behind an odd number of quotes in the operand field. The
 // count carries on from the last position asked about, so that a line costs
@@ -191,8 +212,15 @@ bool insideQuotes(Assembler& as, int p) {
     if (before == after && (before == '\'' || before == '"')) return true;
     if (p <= line.operandStart) return false;
     QuoteCount& q = as.expr.quotes;
-    if (q.from != line.operandStart || q.position > p) {
+    if (q.from != line.operandStart) {
         q.from = q.position = line.operandStart;
+        q.closed = q.run = 0;
+        q.quoteFreeEnd = quoteOrLineEnd(line, line.operandStart);
+    }
+    // Most operands hold no quote: the answer without a count.
+    if (p <= q.quoteFreeEnd) return false;
+    if (q.position > p) {
+        q.position = line.operandStart;
         q.closed = q.run = 0;
     }
     int closed = q.closed, run = q.run;
