@@ -28,18 +28,6 @@ bool isTerminator(unsigned radix, char c) {
     }
 }
 
-// The value of every digit character, -1 for the others.
-constexpr std::array<int8_t, 256> kDigitValue = [] {
-    std::array<int8_t, 256> value{};
-    value.fill(-1);
-    for (int c = '0'; c <= '9'; ++c) value[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        value[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
-        value[static_cast<size_t>(c + 32)] = static_cast<int8_t>(c - 'A' + 10);
-    }
-    return value;
-}();
-
 // The radix of a number without prefix: the RADIX setting, else the suffix letter.
 unsigned radixOf(Assembler& as, std::string_view token) {
     if (as.expr.defaultRadix != 0) return static_cast<unsigned>(as.expr.defaultRadix);
@@ -272,25 +260,6 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
         if (!silent) return false;
     }
     return symbolTerm(as, name, local, token, value);
-}
-
-bool scanLineNumber(const Assembler& as, int start, int& end, Value80& value) {
-    if (start < 0 || start >= LineState::kLineSize) return false;
-    const char* text = as.line.lineBuffer.data();
-    bool hex = text[start] == '$';
-    if (!hex && (as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar))) return false;
-    int first = hex ? start + 1 : start;
-    unsigned radix = hex ? 16 : 10;
-    uint64_t v = 0;
-    int i = first;
-    for (unsigned d; i < LineState::kLineSize &&
-                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
-         ++i)
-        v = v * radix + d;
-    if (i == first || i - first > (hex ? 16 : 18)) return false;
-    end = i;
-    value = Value80::fromWide(v);
-    return true;
 }
 
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
