@@ -181,23 +181,25 @@ size_t dottedAt(Assembler& as, int p, int& length) {
     return index;
 }
 
-// The first quote character or line feed at or behind `from`, else the line's size.
-int quoteOrLineEnd(const LineState& line, int from) {
+// The first quote character, ";" or line feed at or behind `from`, else the
+// line's size: the comment behind the operand needs no look.
+int quoteOrFieldEnd(const LineState& line, int from) {
     int i = from;
 #if defined(__SSE2__)
-    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"'),
-                  feeds = _mm_set1_epi8('\n');
+    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
+    const __m128i feeds = _mm_set1_epi8('\n'), semicolons = _mm_set1_epi8(';');
     for (; i >= 0 && i + 16 <= LineState::kLineSize; i += 16) {
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
-        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles)),
-                                     _mm_cmpeq_epi8(c, feeds));
+        __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles));
+        __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(c, feeds), _mm_cmpeq_epi8(c, semicolons));
+        __m128i stops = _mm_or_si128(quotes, ends);
         if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0)
             return i + std::countr_zero(found);
     }
 #endif
     for (; i < LineState::kLineSize; ++i) {
         char c = line.at(i);
-        if (c == '\'' || c == '"' || c == '\n') return i;
+        if (c == '\'' || c == '"' || c == '\n' || c == ';') return i;
     }
     return LineState::kLineSize;
 }
@@ -215,7 +217,7 @@ bool insideQuotes(Assembler& as, int p) {
     if (q.from != line.operandStart) {
         q.from = q.position = line.operandStart;
         q.closed = q.run = 0;
-        q.quoteFreeEnd = quoteOrLineEnd(line, line.operandStart);
+        q.quoteFreeEnd = quoteOrFieldEnd(line, line.operandStart);
     }
     // Most operands hold no quote: the answer without a count.
     if (p <= q.quoteFreeEnd) return false;

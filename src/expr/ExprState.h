@@ -42,8 +42,8 @@ struct QuoteCount {
     int position = 0;
     int closed = 0;
     int run = 0;
-    // The first quote character or line feed from `from` on: no position up
-    // to it has a quote before it.
+    // The first quote character, ";" or line feed from `from` on: no position
+    // up to it has a quote before it.
     int quoteFreeEnd = -1;
     // The last operator character looked at: the term scan and the evaluation
     // loop both ask about it.
