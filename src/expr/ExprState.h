@@ -24,12 +24,14 @@ struct OperandToken {
     uint8_t droppedLowByte = 0;
 };
 
+// The small members follow the value side by side, so that clearing the
+// result is a store or two.
 struct ExprResult {
     Value80 value;
+    uint16_t segment = 0;
     bool negative = false;
     bool complemented = false; // a logical NOT was applied
     bool hadOperator = false;
-    uint16_t segment = 0;
     bool failed = false;
 };
 
