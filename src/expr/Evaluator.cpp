@@ -290,23 +290,29 @@ bool endsPlainToken(Assembler& as, int p) {
     return p;
 }
 
+#if defined(__SSE2__)
+// A bit for each of the sixteen characters at `text` that is not a letter, a
+// digit or "_". A byte lies in a range when its distance from the range's
+// start, taken unsigned, is the smaller of it and the range's width.
+unsigned otherThanPlain(const char* text) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    __m128i plain = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
+    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit));
+    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+}
+#endif
+
 // Where the plain term that starts at `start` ends.
 int plainTermEnd(Assembler& as, int start) {
     int p = start + 1;
 #if defined(__SSE2__)
     // Letters, digits and "_", the bulk of every name, skipped sixteen at a time.
     const char* text = as.line.lineBuffer.data();
-    const __m128i zeroBelow = _mm_set1_epi8('0' - 1), nineAbove = _mm_set1_epi8('9' + 1);
-    const __m128i aBelow = _mm_set1_epi8('a' - 1), zAbove = _mm_set1_epi8('z' + 1);
-    const __m128i lowerBit = _mm_set1_epi8(0x20), underscore = _mm_set1_epi8('_');
     while (p + 16 <= LineState::kLineSize) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        __m128i lower = _mm_or_si128(c, lowerBit);
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, zeroBelow), _mm_cmpgt_epi8(nineAbove, c));
-        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, aBelow), _mm_cmpgt_epi8(zAbove, lower));
-        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, underscore));
-        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-        if (other != 0) {
+        if (unsigned other = otherThanPlain(text + p); other != 0) {
             p += std::countr_zero(other);
             break;
         }
@@ -342,6 +348,37 @@ FirstTerm firstTerm(Assembler& as) {
     case ' ': return {end, !insideQuotes(as, end)};
     default: return {end, false};
     }
+}
+
+// Where a name alone ends, the commonest operand: a letter or "_", then
+// letters, digits and "_" up to an end of the expression, fewer than 32
+// characters in all, and no last "H" that may make it a number. -1 for every
+// other operand, which firstTerm and scanLineTerm then look at in full.
+int aloneNameEnd(Assembler& as) {
+#if defined(__SSE2__)
+    const LineState& line = as.line;
+    int start = line.scanPtr;
+    if (as.expr.spaces || start < 0 || start + 32 > LineState::kLineSize) return -1;
+    const char* text = line.lineBuffer.data();
+    if (!isLetter(text[start]) && text[start] != '_') return -1;
+    unsigned other = otherThanPlain(text + start) | otherThanPlain(text + start + 16) << 16;
+    if (other == 0) return -1;
+    int end = start + std::countr_zero(other);
+    if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
+    switch (text[end]) {
+    case '\n':
+    case ',':
+    case '\t':
+    case ';':
+    case '\0':
+    case ']': return end;
+    case ' ': return insideQuotes(as, end) ? -1 : end;
+    default: return -1;
+    }
+#else
+    (void)as;
+    return -1;
+#endif
 }
 
 struct OperatorPair {
@@ -655,6 +692,18 @@ bool evaluate(Assembler& as) {
             default: break;
             }
         }
+    }
+    if (int end = aloneNameEnd(as); end >= 0) {
+        LineState& line = as.line;
+        int start = line.scanPtr;
+        line.scanPtr = end;
+        bool ok = scanLineName(as, start, end, e.result.value);
+        e.result.failed = !ok;
+        if (ok) {
+            ++e.termCounter;
+            e.result.negative = e.result.value.negative();
+        }
+        return ok;
     }
     FirstTerm first = firstTerm(as);
     if (!first.alone) {

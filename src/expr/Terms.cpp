@@ -262,20 +262,26 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
     return symbolTerm(as, name, local, token, value);
 }
 
+bool scanLineName(Assembler& as, int start, int end, Value80& value) {
+    const char* text = as.line.lineBuffer.data() + start;
+    std::string_view token(text, static_cast<size_t>(end - start));
+    // The name scanTerm would make, as the term holds no NUL.
+    value = Value80();
+    size_t length = token.size() < 32 ? token.size() : 32;
+    SymbolName name = plainName(text, length);
+    char mark = as.localLabels.localLabelChar;
+    bool local = length >= 2 && (name[0] == mark || name[length - 1] == mark);
+    return symbolTerm(as, name, local, token, value);
+}
+
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     const char* text = as.line.lineBuffer.data() + start;
     std::string_view token(text, static_cast<size_t>(end - start));
     // A name that cannot be a number, the commonest term, is read straight
-    // from the line: the name scanTerm would make, as the term holds no NUL.
+    // from the line.
     char c = token.empty() ? '\0' : token[0];
-    if ((isLetter(c) || c == '_') && !(token.size() > 1 && toUpperChar(token.back()) == 'H')) {
-        value = Value80();
-        size_t length = token.size() < 32 ? token.size() : 32;
-        SymbolName name = plainName(text, length);
-        char mark = as.localLabels.localLabelChar;
-        bool local = length >= 2 && (name[0] == mark || name[length - 1] == mark);
-        return symbolTerm(as, name, local, token, value);
-    }
+    if ((isLetter(c) || c == '_') && !(token.size() > 1 && toUpperChar(token.back()) == 'H'))
+        return scanLineName(as, start, end, value);
     // The next commonest, a plain number, as scanTerm reads it first.
     if ((c == '$' || isDigit(c)) && plainNumber(as, token, value)) return true;
     return scanTerm(as, token, value);
