@@ -195,7 +195,8 @@ template <typename Fill> SymbolRecord* createRecord(Assembler& as, const SymbolN
     return &slot;
 }
 
-void defineName(Assembler& as, const SymbolName& name, bool declaration) {
+// `local`: whether the name is local, as isLocalName tells.
+void defineName(Assembler& as, const SymbolName& name, bool declaration, bool local) {
     if (as.cond.skipping()) return;
     SymbolTable& t = as.symbols;
     LineState& line = as.line;
@@ -245,8 +246,6 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
             return;
         }
     }
-    // Local or not is decided on the 32-character name, as every lookup decides it.
-    bool local = isLocalName(as.localLabels, name);
     if (redefinable && local) {
         reportError(as, ErrorCode::IllegalLocalLabel);
         t.labelOnLine = false;
@@ -334,10 +333,16 @@ void SymbolTable::startSecondPass() {
 
 void defineLabel(Assembler& as) {
     static_assert(LineState::kSymbolWork >= 32);
-    defineName(as, nameAt(as.line.symbolWork.data()), false);
+    size_t n;
+    SymbolName name = nameAt(as.line.symbolWork.data(), n);
+    // Local or not is decided on the 32-character name, as every lookup decides it.
+    char mark = as.localLabels.localLabelChar;
+    defineName(as, name, false, n >= 2 && (name[0] == mark || name[n - 1] == mark));
 }
 
-void defineDeclaredName(Assembler& as, const SymbolName& name) { defineName(as, name, true); }
+void defineDeclaredName(Assembler& as, const SymbolName& name) {
+    defineName(as, name, true, isLocalName(as.localLabels, name));
+}
 
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {
     return findSymbol(as, name, isLocalName(as.localLabels, name), slot, false);
