@@ -115,6 +115,21 @@ constexpr std::array<bool, 256> kMayEndTerm = [] {
     return may;
 }();
 
+// What the evaluation loop makes of a character where a term or an operator
+// may start.
+enum class Starts : uint8_t { Other, Term, End, Dot };
+constexpr std::array<Starts, 256> kStarts = [] {
+    std::array<Starts, 256> starts{};
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        if (isLetter(ch) || isDigit(ch) || ch == '_' || ch == '$' || ch == '\'' || ch == '"')
+            starts[static_cast<size_t>(c)] = Starts::Term;
+    }
+    for (char c : {'\n', ',', '\t', ';', '\0'}) starts[static_cast<uint8_t>(c)] = Starts::End;
+    starts['.'] = Starts::Dot;
+    return starts;
+}();
+
 // An operator text of up to eight characters as one number, a character a byte.
 constexpr uint64_t packText(std::string_view text) {
     uint64_t key = 0;
@@ -539,13 +554,14 @@ struct Evaluation {
         for (;;) {
             if (as.expr.spaces) skipBlanks(line);
             char c = line.cur();
-            if (isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '\'' || c == '"') {
+            Starts starts = kStarts[static_cast<uint8_t>(c)];
+            if (starts == Starts::Term) {
                 if (!term(false)) return false;
                 continue;
             }
-            if (c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0') break;
+            if (starts == Starts::End) break;
             int length = 1;
-            if (c == '.') {
+            if (starts == Starts::Dot) {
                 size_t index = dottedAt(as, line.scanPtr, length);
                 bool ended = false;
                 if (index == kEndOfTable) {
