@@ -376,8 +376,8 @@ int aloneNameEnd(Assembler& as) {
     if (as.expr.spaces || start < 0 || start + 32 > LineState::kLineSize) return -1;
     const char* text = line.lineBuffer.data();
     if (!isLetter(text[start]) && text[start] != '_') return -1;
-    unsigned other = otherThanPlain(text + start) | otherThanPlain(text + start + 16) << 16;
-    if (other == 0) return -1;
+    unsigned other = otherThanPlain(text + start);
+    if (other == 0 && (other = otherThanPlain(text + start + 16) << 16) == 0) return -1;
     int end = start + std::countr_zero(other);
     if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
     switch (text[end]) {
@@ -677,50 +677,11 @@ size_t operatorLength(std::string_view text) {
     return !text.empty() && kSingleOperator[static_cast<uint8_t>(text[0])] != kEndOfTable ? 1 : 0;
 }
 
-bool evaluate(Assembler& as) {
+namespace {
+
+// Every operand the two shortcuts below leave.
+[[gnu::noinline]] bool evaluateTerms(Assembler& as) {
     ExprState& e = as.expr;
-    e.touched = true;
-    e.result = ExprResult{};
-    e.termCounter = 1;
-    e.firstSegmentMark = 1;
-    e.plainString = false;
-    // A plain number alone, as common as a name: firstTerm and scanLineTerm
-    // would find the same term and value.
-    if (char c = as.line.cur(); !e.spaces && (c == '$' || isDigit(c))) {
-        int end;
-        Value80 number;
-        if (scanLineNumber(as, as.line.scanPtr, end, number)) {
-            switch (as.line.at(end)) {
-            case ' ':
-                if (insideQuotes(as, end)) break;
-                [[fallthrough]];
-            case '\n':
-            case ',':
-            case '\t':
-            case ';':
-            case '\0':
-            case ']':
-                as.line.scanPtr = end;
-                e.result.value = number;
-                e.result.negative = number.negative();
-                ++e.termCounter;
-                return true;
-            default: break;
-            }
-        }
-    }
-    if (int end = aloneNameEnd(as); end >= 0) {
-        LineState& line = as.line;
-        int start = line.scanPtr;
-        line.scanPtr = end;
-        bool ok = scanLineName(as, start, end, e.result.value);
-        e.result.failed = !ok;
-        if (ok) {
-            ++e.termCounter;
-            e.result.negative = e.result.value.negative();
-        }
-        return ok;
-    }
     FirstTerm first = firstTerm(as);
     if (!first.alone) {
         bool ok;
@@ -739,6 +700,67 @@ bool evaluate(Assembler& as) {
         e.result.negative = e.result.value.negative();
     }
     return ok;
+}
+
+// A plain number alone, as common as a name: firstTerm and scanLineTerm
+// would find the same term and value.
+[[gnu::noinline]] bool evaluateNumber(Assembler& as) {
+    ExprState& e = as.expr;
+    int end;
+    Value80 number;
+    if (scanLineNumber(as, as.line.scanPtr, end, number)) {
+        switch (as.line.at(end)) {
+        case ' ':
+            if (insideQuotes(as, end)) break;
+            [[fallthrough]];
+        case '\n':
+        case ',':
+        case '\t':
+        case ';':
+        case '\0':
+        case ']':
+            as.line.scanPtr = end;
+            e.result.value = number;
+            e.result.negative = number.negative();
+            ++e.termCounter;
+            return true;
+        default: break;
+        }
+    }
+    return evaluateTerms(as);
+}
+
+// A name alone, read in one step.
+[[gnu::noinline]] bool evaluateName(Assembler& as) {
+    int end = aloneNameEnd(as);
+    if (end < 0) return evaluateTerms(as);
+    ExprState& e = as.expr;
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    line.scanPtr = end;
+    bool ok = scanLineName(as, start, end, e.result.value);
+    e.result.failed = !ok;
+    if (ok) {
+        ++e.termCounter;
+        e.result.negative = e.result.value.negative();
+    }
+    return ok;
+}
+
+} // namespace
+
+// The shortcuts for the commonest operands each in a function of their own,
+// so that none pays for the registers of the others.
+bool evaluate(Assembler& as) {
+    ExprState& e = as.expr;
+    e.touched = true;
+    e.result = ExprResult{};
+    e.termCounter = 1;
+    e.firstSegmentMark = 1;
+    e.plainString = false;
+    char c = as.line.cur();
+    if (!e.spaces && (c == '$' || isDigit(c))) return evaluateNumber(as);
+    return evaluateName(as);
 }
 
 } // namespace v6809
