@@ -3,6 +3,7 @@
 #include "core/Assembler.h"
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
+#include "symbols/SymbolLookup.h"
 
 #include <algorithm>
 #include <array>
@@ -158,7 +159,7 @@ SymbolName plainName(const char* p, size_t length) {
 [[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, bool local,
                                               std::string_view token, Value80& value) {
     ExprState& e = as.expr;
-    if (lookupSymbol(as, name, e.operandIndex, local)) {
+    if (findSymbol(as, name, local, e.operandIndex, false)) {
         const SymbolRecord& r = *as.symbols.foundRecord;
         value = r.has(symflag::External) ? Value80() : r.value;
         if (e.firstSegmentMark == 1) {

@@ -2,63 +2,12 @@
 
 #include "core/Assembler.h"
 #include "source/CharClass.h"
+#include "symbols/SymbolLookup.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace v6809 {
-
-namespace {
-
-// A hash of the whole 32-byte name, spread over every bit of the index.
-size_t nameHash(const SymbolName& name) {
-    uint64_t h = (nameWord(name, 0) * 0x9E3779B97F4A7C15u) ^ (nameWord(name, 1) * 0xC2B2AE3D27D4EB4Fu) ^
-                 (nameWord(name, 2) * 0x165667B19E3779F9u) ^ (nameWord(name, 3) * 0xD6E8FEB86659FD93u);
-    return static_cast<size_t>(h ^ (h >> 32));
-}
-
-// The slot of the index that holds `name`'s first record, or the empty slot
-// where it would go. Inline: every lookup of a global name goes through it.
-[[gnu::always_inline]] inline size_t probe(const std::vector<SymbolRecord*>& index, const SymbolName& name) {
-    size_t mask = index.size() - 1;
-    size_t i = nameHash(name) & mask;
-    while (index[i] != nullptr && !sameName(index[i]->name, name)) i = (i + 1) & mask;
-    return i;
-}
-
-// The first record of `name` in creation order, or nullptr.
-[[gnu::always_inline]] inline SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
-    if (table.index.empty()) return nullptr;
-    return table.index[probe(table.index, name)];
-}
-
-// A record joins the index unless an earlier record of its name is there. The
-// index starts with room for a program of some thousand labels and doubles
-// when it is half full.
-void addToIndex(SymbolTable& table, SymbolRecord* record) {
-    if (2 * (table.indexed + 1) > table.index.size()) {
-        std::vector<SymbolRecord*> grown(table.index.empty() ? 8192 : 2 * table.index.size(), nullptr);
-        for (SymbolRecord* r : table.index)
-            if (r != nullptr) grown[probe(grown, r->name)] = r;
-        table.index.swap(grown);
-    }
-    size_t i = probe(table.index, record->name);
-    if (table.index[i] != nullptr) return;
-    table.index[i] = record;
-    record->firstOfName = true;
-    ++table.indexed;
-}
-
-// The object file numbers symbols in 16 bits: the symbol past the last serial
-// stops the assembly, with this message alone.
-bool serialInRange(Assembler& as, uint32_t serial) {
-    if (serial <= SymbolTable::kLastSerial) return true;
-    as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
-    ++as.run.errorCount;
-    as.run.fatalFlag = true;
-    as.run.fatalReported = true;
-    return false;
-}
 
 void appendXref(Assembler& as, uint16_t serial) {
     SymbolTable& t = as.symbols;
@@ -85,37 +34,34 @@ void giveLocation(Assembler& as) {
     t.locationPending = false;
 }
 
-// definitionCheck: the label definer's own lookups make no cross-reference entry.
-// `known`: the record the search would find, when the caller has it already.
-// `local`: whether the name is local, as isLocalName tells.
-bool findSymbol(Assembler& as, const SymbolName& name, bool local, int slot, bool definitionCheck,
-                SymbolRecord* known = nullptr) {
-    SymbolTable& t = as.symbols;
-    t.found = false;
-    SymbolRecord* r = known != nullptr ? known
-                      : local          ? findLocalLabel(as.localLabels, name)
-                                       : searchBucket(t, name);
-    OperandToken& tok = as.expr.slot(slot);
-    as.expr.touched = true;
-    if (r == nullptr) {
-        tok.forward = true;
-        return false;
+namespace {
+
+// A record joins the index unless an earlier record of its name is there. The
+// index starts with room for a program of some thousand labels and doubles
+// when it is half full.
+void addToIndex(SymbolTable& table, SymbolRecord* record) {
+    if (2 * (table.indexed + 1) > table.index.size()) {
+        std::vector<SymbolRecord*> grown(table.index.empty() ? 8192 : 2 * table.index.size(), nullptr);
+        for (SymbolRecord* r : table.index)
+            if (r != nullptr) grown[probeIndex(grown, r->name)] = r;
+        table.index.swap(grown);
     }
-    if (r == t.locationSymbol && t.locationPending) giveLocation(as);
-    t.found = true;
-    t.foundRecord = r;
-    bool external = r->has(symflag::External);
-    // The label definer's own checks look at declared externals one after another.
-    if (tok.external && external && !definitionCheck) reportError(as, ErrorCode::MultipleExternals);
-    if (!tok.external && external) {
-        tok.external = true;
-        tok.externNumber = r->externNumber();
-    }
-    if (r->has(symflag::Relocatable)) tok.sectionNumber = r->section;
-    if (r->line > as.run.lineCount) tok.forward = true;
-    if (r->sectionAttr & 1) tok.directPage = true;
-    if (as.run.passNumber == 2 && as.settings.crossReference && !definitionCheck) appendXref(as, r->serial);
-    return true;
+    size_t i = probeIndex(table.index, record->name);
+    if (table.index[i] != nullptr) return;
+    table.index[i] = record;
+    record->firstOfName = true;
+    ++table.indexed;
+}
+
+// The object file numbers symbols in 16 bits: the symbol past the last serial
+// stops the assembly, with this message alone.
+bool serialInRange(Assembler& as, uint32_t serial) {
+    if (serial <= SymbolTable::kLastSerial) return true;
+    as.platform.writeOut("Symbol Table Buffer Section Overflow\n\n");
+    ++as.run.errorCount;
+    as.run.fatalFlag = true;
+    as.run.fatalReported = true;
+    return false;
 }
 
 // Where the operation field will read the word after the label: behind the
