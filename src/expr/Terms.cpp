@@ -279,9 +279,12 @@ bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     const char* text = as.line.lineBuffer.data() + start;
     std::string_view token(text, static_cast<size_t>(end - start));
     // A name that cannot be a number, the commonest term, is read straight
-    // from the line.
+    // from the line: every term but a number, a character constant or "*"
+    // that does not end with "H" is one for scanTerm (a local label too).
     char c = token.empty() ? '\0' : token[0];
-    if ((isLetter(c) || c == '_') && !(token.size() > 1 && toUpperChar(token.back()) == 'H'))
+    bool special =
+        c == '\0' || c == '$' || isDigit(c) || c == '%' || c == '@' || c == '\'' || c == '"' || c == '*';
+    if (!special && !(token.size() > 1 && toUpperChar(token.back()) == 'H'))
         return scanLineName(as, start, end, value);
     // The next commonest, a plain number, as scanTerm reads it first.
     if ((c == '$' || isDigit(c)) && plainNumber(as, token, value)) return true;

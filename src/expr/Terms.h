@@ -14,8 +14,8 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value);
 // The same for the term at [start, end) of the line buffer (0 <= start <= end
 // <= the line's size), which holds no NUL: the term scan ends at one.
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value);
-// The same for a term that scanLineTerm reads as a name: one that starts with a
-// letter or "_" and does not end with "H".
+// The same for a term that scanTerm reads as a name: one that starts with
+// none of $ % @ * ' " or a digit, and does not end with "H".
 bool scanLineName(Assembler& as, int start, int end, Value80& value);
 
 // The value of every digit character, -1 for the others.
