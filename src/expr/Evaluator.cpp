@@ -365,20 +365,26 @@ FirstTerm firstTerm(Assembler& as) {
     }
 }
 
-// Where a name alone ends, the commonest operand: a letter or "_", then
-// letters, digits and "_" up to an end of the expression, fewer than 32
-// characters in all, and no last "H" that may make it a number. -1 for every
-// other operand, which firstTerm and scanLineTerm then look at in full.
+// Where a name alone ends, the commonest operand: a character that starts a
+// plain term and no number, character constant or "*" (a letter, "_", the
+// "?" of a local label), then letters, digits and "_" up to an end of the
+// expression, 33 characters at most, and no last "H" that may make it a
+// number. -1 for every other operand, which firstTerm and scanLineTerm then
+// look at in full.
 int aloneNameEnd(Assembler& as) {
 #if defined(__SSE2__)
     const LineState& line = as.line;
     int start = line.scanPtr;
-    if (as.expr.spaces || start < 0 || start + 32 > LineState::kLineSize) return -1;
+    if (as.expr.spaces || start < 0 || start + 33 > LineState::kLineSize) return -1;
     const char* text = line.lineBuffer.data();
-    if (!isLetter(text[start]) && text[start] != '_') return -1;
-    unsigned other = otherThanPlain(text + start);
-    if (other == 0 && (other = otherThanPlain(text + start + 16) << 16) == 0) return -1;
-    int end = start + std::countr_zero(other);
+    char c = text[start];
+    if (kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"' || c == '$' || isDigit(c) || c == '%' ||
+        c == '@')
+        return -1;
+    // From the second character on, as plainTermEnd looks.
+    unsigned other = otherThanPlain(text + start + 1);
+    if (other == 0 && (other = otherThanPlain(text + start + 17) << 16) == 0) return -1;
+    int end = start + 1 + std::countr_zero(other);
     if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
     switch (text[end]) {
     case '\n':
