@@ -73,13 +73,12 @@ int operationWordAt(const LineState& line) {
     return p;
 }
 
-// `word` has at least two characters; the first two tell most operations
-// apart (EQU from ENDS).
+// Whether the operation word at p is `word`, whose first character the caller
+// has matched already.
 bool operationIs(const LineState& line, int p, std::string_view word) {
-    if (toUpperChar(line.at(p)) != word[0] || toUpperChar(line.at(p + 1)) != word[1]) return false;
-    for (char c : word)
-        if (toUpperChar(line.at(p++)) != c) return false;
-    char after = line.at(p);
+    for (size_t i = 1; i < word.size(); ++i)
+        if (toUpperChar(line.at(p + static_cast<int>(i))) != word[i]) return false;
+    char after = line.at(p + static_cast<int>(word.size()));
     return isBlank(after) || after == ';' || after == '\n';
 }
 
