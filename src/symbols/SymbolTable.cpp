@@ -226,12 +226,13 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
             return;
         }
         SymbolRecord* r = createRecord(as, name, fill);
-        if (!redefinable) closeLocalScope(as);
+        // Most scopes hold no local label: nothing to close.
+        if (!redefinable && as.localLabels.scopeUsed) closeLocalScope(as);
         return finish(r);
     }
     SymbolRecord* r = replayFor(as, name);
     finish(r);
-    closeLocalScope(as);
+    if (as.localLabels.scopeUsed) closeLocalScope(as);
     // The replayed record, when the index holds it for its name, is the one the
     // check's search would find.
     checkDefinition(as, name, false, r->firstOfName && sameName(r->name, name) ? r : nullptr);
