@@ -320,6 +320,13 @@ unsigned otherThanPlain(const char* text) {
 }
 #endif
 
+// Where a plain term ends whose characters before p, a position behind its
+// first, are letters, digits or "_".
+int plainTermEndAt(Assembler& as, int p) {
+    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))]) ++p;
+    return kEndsTerm[static_cast<uint8_t>(as.line.at(p))] ? p : plainTermEndFrom(as, p);
+}
+
 // Where the plain term that starts at `start` ends.
 int plainTermEnd(Assembler& as, int start) {
     int p = start + 1;
@@ -334,8 +341,7 @@ int plainTermEnd(Assembler& as, int start) {
         p += 16;
     }
 #endif
-    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))]) ++p;
-    return kEndsTerm[static_cast<uint8_t>(as.line.at(p))] ? p : plainTermEndFrom(as, p);
+    return plainTermEndAt(as, p);
 }
 
 // A plain term at the scan position: where it ends (-1 when the expression does
@@ -346,13 +352,15 @@ struct FirstTerm {
     bool alone = false;
 };
 
-FirstTerm firstTerm(Assembler& as) {
+// `plainEnd`: where the letters, digits and "_" behind the first character
+// end, when aloneNameEnd found it; else -1.
+FirstTerm firstTerm(Assembler& as, int plainEnd) {
     const LineState& line = as.line;
     char c = line.cur();
     // Every character the evaluation loop reads as the start of a plain term:
     // letters and digits, and also "?" of local labels, "%" and "@" of numbers.
     if (as.expr.spaces || kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"') return {};
-    int end = plainTermEnd(as, line.scanPtr);
+    int end = plainEnd >= 0 ? plainTermEndAt(as, plainEnd) : plainTermEnd(as, line.scanPtr);
     switch (line.at(end)) {
     case '\n':
     case ',':
@@ -371,7 +379,10 @@ FirstTerm firstTerm(Assembler& as) {
 // expression, 33 characters at most, and no last "H" that may make it a
 // number. -1 for every other operand, which firstTerm and scanLineTerm then
 // look at in full.
-int aloneNameEnd(Assembler& as) {
+// `plainEnd` is set where the letters, digits and "_" behind the first
+// character end, when they were looked at; else -1.
+int aloneNameEnd(Assembler& as, int& plainEnd) {
+    plainEnd = -1;
 #if defined(__SSE2__)
     const LineState& line = as.line;
     int start = line.scanPtr;
@@ -385,6 +396,7 @@ int aloneNameEnd(Assembler& as) {
     unsigned other = otherThanPlain(text + start + 1);
     if (other == 0 && (other = otherThanPlain(text + start + 17) << 16) == 0) return -1;
     int end = start + 1 + std::countr_zero(other);
+    plainEnd = end;
     if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
     switch (text[end]) {
     case '\n':
@@ -686,9 +698,10 @@ size_t operatorLength(std::string_view text) {
 namespace {
 
 // Every operand the two shortcuts below leave.
-[[gnu::noinline]] bool evaluateTerms(Assembler& as) {
+// `plainEnd`: as firstTerm takes it.
+[[gnu::noinline]] bool evaluateTerms(Assembler& as, int plainEnd = -1) {
     ExprState& e = as.expr;
-    FirstTerm first = firstTerm(as);
+    FirstTerm first = firstTerm(as, plainEnd);
     if (!first.alone) {
         bool ok;
         if (first.end < 0 && as.line.cur() == '-' && negatedTerm(as, ok)) return ok;
@@ -738,8 +751,9 @@ namespace {
 
 // A name alone, read in one step.
 [[gnu::noinline]] bool evaluateName(Assembler& as) {
-    int end = aloneNameEnd(as);
-    if (end < 0) return evaluateTerms(as);
+    int plainEnd;
+    int end = aloneNameEnd(as, plainEnd);
+    if (end < 0) return evaluateTerms(as, plainEnd);
     ExprState& e = as.expr;
     LineState& line = as.line;
     int start = line.scanPtr;
