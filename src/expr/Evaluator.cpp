@@ -177,18 +177,18 @@ size_t dottedAt(Assembler& as, int p, int& length) {
         return memo.dottedIndex;
     }
     size_t index = kEndOfTable;
-    for (int k = 2; k <= 4; ++k) {
-        if (line.at(p + k + 1) != '.') continue;
-        bool inside = true;
-        for (int i = 1; i <= k; ++i)
-            if (line.at(p + i) == '.' || line.at(p + i) == '\n') inside = false;
-        if (inside) {
-            char text[6];
-            for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
-            index = findDotted(packText(std::string_view(text, static_cast<size_t>(k + 2))));
-            if (index != kEndOfTable) length = k + 2;
-        }
-        break;
+    // The six characters a dotted operator may take, read once.
+    char text[6];
+    for (int i = 0; i < 6; ++i) text[i] = line.at(p + i);
+    // The closing "." behind two, three or four characters, the nearest first.
+    int k = text[3] == '.' ? 2 : text[4] == '.' ? 3 : text[5] == '.' ? 4 : 0;
+    bool inside = k != 0;
+    for (int i = 1; i <= k; ++i)
+        if (text[i] == '.' || text[i] == '\n') inside = false;
+    if (inside) {
+        for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(text[i]);
+        index = findDotted(packText(std::string_view(text, static_cast<size_t>(k + 2))));
+        if (index != kEndOfTable) length = k + 2;
     }
     memo.dottedPosition = p;
     memo.dottedIndex = static_cast<uint8_t>(index);
