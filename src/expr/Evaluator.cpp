@@ -115,6 +115,21 @@ constexpr std::array<bool, 256> kMayEndTerm = [] {
     return may;
 }();
 
+// What the evaluation loop makes of a character where a term or an operator
+// may start.
+enum class Starts : uint8_t { Other, Term, End, Dot };
+constexpr std::array<Starts, 256> kStarts = [] {
+    std::array<Starts, 256> starts{};
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        if (isLetter(ch) || isDigit(ch) || ch == '_' || ch == '$' || ch == '\'' || ch == '"')
+            starts[static_cast<size_t>(c)] = Starts::Term;
+    }
+    for (char c : {'\n', ',', '\t', ';', '\0'}) starts[static_cast<uint8_t>(c)] = Starts::End;
+    starts['.'] = Starts::Dot;
+    return starts;
+}();
+
 // An operator text of up to eight characters as one number, a character a byte.
 constexpr uint64_t packText(std::string_view text) {
     uint64_t key = 0;
@@ -162,23 +177,46 @@ size_t dottedAt(Assembler& as, int p, int& length) {
         return memo.dottedIndex;
     }
     size_t index = kEndOfTable;
-    for (int k = 2; k <= 4; ++k) {
-        if (line.at(p + k + 1) != '.') continue;
-        bool inside = true;
-        for (int i = 1; i <= k; ++i)
-            if (line.at(p + i) == '.' || line.at(p + i) == '\n') inside = false;
-        if (inside) {
-            char text[6];
-            for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(line.at(p + i));
-            index = findDotted(packText(std::string_view(text, static_cast<size_t>(k + 2))));
-            if (index != kEndOfTable) length = k + 2;
-        }
-        break;
+    // The six characters a dotted operator may take, read once.
+    char text[6];
+    for (int i = 0; i < 6; ++i) text[i] = line.at(p + i);
+    // The closing "." behind two, three or four characters, the nearest first.
+    int k = text[3] == '.' ? 2 : text[4] == '.' ? 3 : text[5] == '.' ? 4 : 0;
+    bool inside = k != 0;
+    for (int i = 1; i <= k; ++i)
+        if (text[i] == '.' || text[i] == '\n') inside = false;
+    if (inside) {
+        for (int i = 0; i <= k + 1; ++i) text[i] = toUpperChar(text[i]);
+        index = findDotted(packText(std::string_view(text, static_cast<size_t>(k + 2))));
+        if (index != kEndOfTable) length = k + 2;
     }
     memo.dottedPosition = p;
     memo.dottedIndex = static_cast<uint8_t>(index);
     if (index != kEndOfTable) memo.dottedLength = static_cast<uint8_t>(length);
     return index;
+}
+
+// The first quote character, ";" or line feed at or behind `from`, else the
+// line's size: the comment behind the operand needs no look.
+int quoteOrFieldEnd(const LineState& line, int from) {
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
+    const __m128i feeds = _mm_set1_epi8('\n'), semicolons = _mm_set1_epi8(';');
+    for (; i >= 0 && i + 16 <= LineState::kLineSize; i += 16) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
+        __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles));
+        __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(c, feeds), _mm_cmpeq_epi8(c, semicolons));
+        __m128i stops = _mm_or_si128(quotes, ends);
+        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0)
+            return i + std::countr_zero(found);
+    }
+#endif
+    for (; i < LineState::kLineSize; ++i) {
+        char c = line.at(i);
+        if (c == '\'' || c == '"' || c == '\n' || c == ';') return i;
+    }
+    return LineState::kLineSize;
 }
 
 // A single operator character is part of a constant when it stands between two
@@ -191,8 +229,15 @@ bool insideQuotes(Assembler& as, int p) {
     if (before == after && (before == '\'' || before == '"')) return true;
     if (p <= line.operandStart) return false;
     QuoteCount& q = as.expr.quotes;
-    if (q.from != line.operandStart || q.position > p) {
+    if (q.from != line.operandStart) {
         q.from = q.position = line.operandStart;
+        q.closed = q.run = 0;
+        q.quoteFreeEnd = quoteOrFieldEnd(line, line.operandStart);
+    }
+    // Most operands hold no quote: the answer without a count.
+    if (p <= q.quoteFreeEnd) return false;
+    if (q.position > p) {
+        q.position = line.operandStart;
         q.closed = q.run = 0;
     }
     int closed = q.closed, run = q.run;
@@ -260,31 +305,43 @@ bool endsPlainToken(Assembler& as, int p) {
     return p;
 }
 
+#if defined(__SSE2__)
+// A bit for each of the sixteen characters at `text` that is not a letter, a
+// digit or "_". A byte lies in a range when its distance from the range's
+// start, taken unsigned, is the smaller of it and the range's width.
+unsigned otherThanPlain(const char* text) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    __m128i plain = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
+    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit));
+    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+}
+#endif
+
+// Where a plain term ends whose characters before p, a position behind its
+// first, are letters, digits or "_".
+int plainTermEndAt(Assembler& as, int p) {
+    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))]) ++p;
+    return kEndsTerm[static_cast<uint8_t>(as.line.at(p))] ? p : plainTermEndFrom(as, p);
+}
+
 // Where the plain term that starts at `start` ends.
 int plainTermEnd(Assembler& as, int start) {
     int p = start + 1;
 #if defined(__SSE2__)
     // Letters, digits and "_", the bulk of every name, skipped sixteen at a time.
     const char* text = as.line.lineBuffer.data();
-    const __m128i zeroBelow = _mm_set1_epi8('0' - 1), nineAbove = _mm_set1_epi8('9' + 1);
-    const __m128i aBelow = _mm_set1_epi8('a' - 1), zAbove = _mm_set1_epi8('z' + 1);
-    const __m128i lowerBit = _mm_set1_epi8(0x20), underscore = _mm_set1_epi8('_');
     while (p + 16 <= LineState::kLineSize) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        __m128i lower = _mm_or_si128(c, lowerBit);
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, zeroBelow), _mm_cmpgt_epi8(nineAbove, c));
-        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, aBelow), _mm_cmpgt_epi8(zAbove, lower));
-        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, underscore));
-        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-        if (other != 0) {
+        if (unsigned other = otherThanPlain(text + p); other != 0) {
             p += std::countr_zero(other);
             break;
         }
         p += 16;
     }
 #endif
-    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))]) ++p;
-    return kEndsTerm[static_cast<uint8_t>(as.line.at(p))] ? p : plainTermEndFrom(as, p);
+    return plainTermEndAt(as, p);
 }
 
 // A plain term at the scan position: where it ends (-1 when the expression does
@@ -295,13 +352,15 @@ struct FirstTerm {
     bool alone = false;
 };
 
-FirstTerm firstTerm(Assembler& as) {
+// `plainEnd`: where the letters, digits and "_" behind the first character
+// end, when aloneNameEnd found it; else -1.
+FirstTerm firstTerm(Assembler& as, int plainEnd) {
     const LineState& line = as.line;
     char c = line.cur();
     // Every character the evaluation loop reads as the start of a plain term:
     // letters and digits, and also "?" of local labels, "%" and "@" of numbers.
     if (as.expr.spaces || kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"') return {};
-    int end = plainTermEnd(as, line.scanPtr);
+    int end = plainEnd >= 0 ? plainTermEndAt(as, plainEnd) : plainTermEnd(as, line.scanPtr);
     switch (line.at(end)) {
     case '\n':
     case ',':
@@ -312,6 +371,47 @@ FirstTerm firstTerm(Assembler& as) {
     case ' ': return {end, !insideQuotes(as, end)};
     default: return {end, false};
     }
+}
+
+// Where a name alone ends, the commonest operand: a character that starts a
+// plain term and no number, character constant or "*" (a letter, "_", the
+// "?" of a local label), then letters, digits and "_" up to an end of the
+// expression, 33 characters at most, and no last "H" that may make it a
+// number. -1 for every other operand, which firstTerm and scanLineTerm then
+// look at in full.
+// `plainEnd` is set where the letters, digits and "_" behind the first
+// character end, when they were looked at; else -1.
+int aloneNameEnd(Assembler& as, int& plainEnd) {
+    plainEnd = -1;
+#if defined(__SSE2__)
+    const LineState& line = as.line;
+    int start = line.scanPtr;
+    if (as.expr.spaces || start < 0 || start + 33 > LineState::kLineSize) return -1;
+    const char* text = line.lineBuffer.data();
+    char c = text[start];
+    if (kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"' || c == '$' || isDigit(c) || c == '%' ||
+        c == '@')
+        return -1;
+    // From the second character on, as plainTermEnd looks.
+    unsigned other = otherThanPlain(text + start + 1);
+    if (other == 0 && (other = otherThanPlain(text + start + 17) << 16) == 0) return -1;
+    int end = start + 1 + std::countr_zero(other);
+    plainEnd = end;
+    if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
+    switch (text[end]) {
+    case '\n':
+    case ',':
+    case '\t':
+    case ';':
+    case '\0':
+    case ']': return end;
+    case ' ': return insideQuotes(as, end) ? -1 : end;
+    default: return -1;
+    }
+#else
+    (void)as;
+    return -1;
+#endif
 }
 
 struct OperatorPair {
@@ -472,13 +572,14 @@ struct Evaluation {
         for (;;) {
             if (as.expr.spaces) skipBlanks(line);
             char c = line.cur();
-            if (isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '\'' || c == '"') {
+            Starts starts = kStarts[static_cast<uint8_t>(c)];
+            if (starts == Starts::Term) {
                 if (!term(false)) return false;
                 continue;
             }
-            if (c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0') break;
+            if (starts == Starts::End) break;
             int length = 1;
-            if (c == '.') {
+            if (starts == Starts::Dot) {
                 size_t index = dottedAt(as, line.scanPtr, length);
                 bool ended = false;
                 if (index == kEndOfTable) {
@@ -594,38 +695,13 @@ size_t operatorLength(std::string_view text) {
     return !text.empty() && kSingleOperator[static_cast<uint8_t>(text[0])] != kEndOfTable ? 1 : 0;
 }
 
-bool evaluate(Assembler& as) {
+namespace {
+
+// Every operand the two shortcuts below leave.
+// `plainEnd`: as firstTerm takes it.
+[[gnu::noinline]] bool evaluateTerms(Assembler& as, int plainEnd = -1) {
     ExprState& e = as.expr;
-    e.result = ExprResult{};
-    e.termCounter = 1;
-    e.firstSegmentMark = 1;
-    e.plainString = false;
-    // A plain number alone, as common as a name: firstTerm and scanLineTerm
-    // would find the same term and value.
-    if (char c = as.line.cur(); !e.spaces && (c == '$' || isDigit(c))) {
-        int end;
-        Value80 number;
-        if (scanLineNumber(as, as.line.scanPtr, end, number)) {
-            switch (as.line.at(end)) {
-            case ' ':
-                if (insideQuotes(as, end)) break;
-                [[fallthrough]];
-            case '\n':
-            case ',':
-            case '\t':
-            case ';':
-            case '\0':
-            case ']':
-                as.line.scanPtr = end;
-                e.result.value = number;
-                e.result.negative = number.negative();
-                ++e.termCounter;
-                return true;
-            default: break;
-            }
-        }
-    }
-    FirstTerm first = firstTerm(as);
+    FirstTerm first = firstTerm(as, plainEnd);
     if (!first.alone) {
         bool ok;
         if (first.end < 0 && as.line.cur() == '-' && negatedTerm(as, ok)) return ok;
@@ -643,6 +719,68 @@ bool evaluate(Assembler& as) {
         e.result.negative = e.result.value.negative();
     }
     return ok;
+}
+
+// A plain number alone, as common as a name: firstTerm and scanLineTerm
+// would find the same term and value.
+[[gnu::noinline]] bool evaluateNumber(Assembler& as) {
+    ExprState& e = as.expr;
+    int end;
+    Value80 number;
+    if (scanLineNumber(as, as.line.scanPtr, end, number)) {
+        switch (as.line.at(end)) {
+        case ' ':
+            if (insideQuotes(as, end)) break;
+            [[fallthrough]];
+        case '\n':
+        case ',':
+        case '\t':
+        case ';':
+        case '\0':
+        case ']':
+            as.line.scanPtr = end;
+            e.result.value = number;
+            e.result.negative = number.negative();
+            ++e.termCounter;
+            return true;
+        default: break;
+        }
+    }
+    return evaluateTerms(as);
+}
+
+// A name alone, read in one step.
+[[gnu::noinline]] bool evaluateName(Assembler& as) {
+    int plainEnd;
+    int end = aloneNameEnd(as, plainEnd);
+    if (end < 0) return evaluateTerms(as, plainEnd);
+    ExprState& e = as.expr;
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    line.scanPtr = end;
+    bool ok = scanLineName(as, start, end, e.result.value);
+    e.result.failed = !ok;
+    if (ok) {
+        ++e.termCounter;
+        e.result.negative = e.result.value.negative();
+    }
+    return ok;
+}
+
+} // namespace
+
+// The shortcuts for the commonest operands each in a function of their own,
+// so that none pays for the registers of the others.
+bool evaluate(Assembler& as) {
+    ExprState& e = as.expr;
+    e.touched = true;
+    e.result = ExprResult{};
+    e.termCounter = 1;
+    e.firstSegmentMark = 1;
+    e.plainString = false;
+    char c = as.line.cur();
+    if (!e.spaces && (c == '$' || isDigit(c))) return evaluateNumber(as);
+    return evaluateName(as);
 }
 
 } // namespace v6809

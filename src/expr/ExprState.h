@@ -24,12 +24,14 @@ struct OperandToken {
     uint8_t droppedLowByte = 0;
 };
 
+// The small members follow the value side by side, so that clearing the
+// result is a store or two.
 struct ExprResult {
     Value80 value;
+    uint16_t segment = 0;
     bool negative = false;
     bool complemented = false; // a logical NOT was applied
     bool hadOperator = false;
-    uint16_t segment = 0;
     bool failed = false;
 };
 
@@ -42,6 +44,9 @@ struct QuoteCount {
     int position = 0;
     int closed = 0;
     int run = 0;
+    // The first quote character, ";" or line feed from `from` on: no position
+    // up to it has a quote before it.
+    int quoteFreeEnd = -1;
     // The last operator character looked at: the term scan and the evaluation
     // loop both ask about it.
     int operatorPosition = -1;
@@ -57,8 +62,8 @@ struct ExprState {
 
     ExprResult result;
     std::array<OperandToken, kSlots> slots{};
-    int operandIndex = 1;
-    uint16_t locationSegment = 0; // segment word of the line's location
+    static constexpr int operandIndex = 1; // the slot the evaluator fills
+    uint16_t locationSegment = 0;          // segment word of the line's location
 
     // Settings of the source.
     bool spaces = false;  // SPACES: blanks inside operands
@@ -89,13 +94,21 @@ struct ExprState {
     OperandToken& slot(int i) { return slots[static_cast<size_t>(i >= 0 && i < kSlots ? i : 0)]; }
     OperandToken& current() { return slot(operandIndex); }
 
+    // Set by every evaluation and symbol lookup: a line without one has
+    // nothing of this state to clear.
+    bool touched = false;
+
+    // Only slots 0 (the directives' lookups) and 1 (the operand) are ever
+    // written, and only through an evaluation or a lookup; the other slots
+    // keep their cleared flags.
     void resetLine() {
-        for (int i = 0; i < kSlots; ++i) {
-            OperandToken& t = slots[static_cast<size_t>(i)];
-            t.external = t.relocatable = t.lowByte = t.highByte = false;
-            if (i >= 1 && i <= 3) t.forward = t.directPage = false;
-        }
-        operandIndex = 1;
+        if (!touched) return;
+        touched = false;
+        OperandToken& zero = slots[0];
+        zero.external = zero.relocatable = zero.lowByte = zero.highByte = false;
+        OperandToken& one = slots[1];
+        one.external = one.relocatable = one.lowByte = one.highByte = false;
+        one.forward = one.directPage = false;
         eitherSign = false;
         quotes = QuoteCount{};
     }

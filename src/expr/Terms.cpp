@@ -3,10 +3,15 @@
 #include "core/Assembler.h"
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
+#include "symbols/SymbolLookup.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -23,18 +28,6 @@ bool isTerminator(unsigned radix, char c) {
     default: return u == 'D';
     }
 }
-
-// The value of every digit character, -1 for the others.
-constexpr std::array<int8_t, 256> kDigitValue = [] {
-    std::array<int8_t, 256> value{};
-    value.fill(-1);
-    for (int c = '0'; c <= '9'; ++c) value[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        value[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
-        value[static_cast<size_t>(c + 32)] = static_cast<int8_t>(c - 'A' + 10);
-    }
-    return value;
-}();
 
 // The radix of a number without prefix: the RADIX setting, else the suffix letter.
 unsigned radixOf(Assembler& as, std::string_view token) {
@@ -140,10 +133,33 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, std::string_view token,
-                                              Value80& value) {
+// The name of a term that holds no NUL, `length` characters at p, where 32
+// bytes can be read: its first 32 characters, NUL padded.
+SymbolName plainName(const char* p, size_t length) {
+    SymbolName name;
+#if defined(__SSE2__)
+    // The bytes at positions below the length kept, the others cleared.
+    const __m128i keep = _mm_set1_epi8(static_cast<char>(length < 32 ? length : 32));
+    const __m128i low = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(16));
+    __m128i a =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cmpgt_epi8(keep, low));
+    __m128i b =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_cmpgt_epi8(keep, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data()), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data() + 16), b);
+#else
+    name.fill('\0');
+    std::memcpy(name.data(), p, length < 32 ? length : 32);
+#endif
+    return name;
+}
+
+// `local`: isLocalName's answer for the name, which the caller has at hand.
+[[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, bool local,
+                                              std::string_view token, Value80& value) {
     ExprState& e = as.expr;
-    if (lookupSymbol(as, name, e.operandIndex)) {
+    if (findSymbol(as, name, local, e.operandIndex, false)) {
         const SymbolRecord& r = *as.symbols.foundRecord;
         value = r.has(symflag::External) ? Value80() : r.value;
         if (e.firstSegmentMark == 1) {
@@ -162,7 +178,7 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
     if (as.run.passNumber == 2 || e.checkUnknownNames) return parseNumber(as, token, false, value);
     // Pass 1 takes an unknown name as a forward reference worth 0.
     value = Value80();
-    e.result.segment = e.locationSegment;
+    e.result.segment = lineLocationSegment(as);
     ++e.firstSegmentMark;
     return true;
 }
@@ -235,7 +251,7 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
             OperandToken& t = as.expr.current();
             bool forward = t.forward;
             value = number; // also when the term fails, so that the operand keeps its pass-1 size
-            if (lookupSymbol(as, name, as.expr.operandIndex)) {
+            if (lookupSymbol(as, name, as.expr.operandIndex, local)) {
                 reportError(as, ErrorCode::HexAndSymbolIdentical);
                 return false;
             }
@@ -244,38 +260,32 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
         }
         if (!silent) return false;
     }
-    return symbolTerm(as, name, token, value);
+    return symbolTerm(as, name, local, token, value);
 }
 
-bool scanLineNumber(const Assembler& as, int start, int& end, Value80& value) {
-    if (start < 0 || start >= LineState::kLineSize) return false;
-    const char* text = as.line.lineBuffer.data();
-    bool hex = text[start] == '$';
-    if (!hex && (as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar))) return false;
-    int first = hex ? start + 1 : start;
-    unsigned radix = hex ? 16 : 10;
-    uint64_t v = 0;
-    int i = first;
-    for (unsigned d; i < LineState::kLineSize &&
-                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
-         ++i)
-        v = v * radix + d;
-    if (i == first || i - first > (hex ? 16 : 18)) return false;
-    end = i;
-    value = Value80::fromWide(v);
-    return true;
+bool scanLineName(Assembler& as, int start, int end, Value80& value) {
+    const char* text = as.line.lineBuffer.data() + start;
+    std::string_view token(text, static_cast<size_t>(end - start));
+    // The name scanTerm would make, as the term holds no NUL.
+    value = Value80();
+    size_t length = token.size() < 32 ? token.size() : 32;
+    SymbolName name = plainName(text, length);
+    char mark = as.localLabels.localLabelChar;
+    bool local = length >= 2 && (name[0] == mark || name[length - 1] == mark);
+    return symbolTerm(as, name, local, token, value);
 }
 
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     const char* text = as.line.lineBuffer.data() + start;
     std::string_view token(text, static_cast<size_t>(end - start));
-    // A name that cannot be a number, the commonest term, is read in whole
-    // words from the line: the name scanTerm would make.
+    // A name that cannot be a number, the commonest term, is read straight
+    // from the line: every term but a number, a character constant or "*"
+    // that does not end with "H" is one for scanTerm (a local label too).
     char c = token.empty() ? '\0' : token[0];
-    if ((isLetter(c) || c == '_') && !(token.size() > 1 && toUpperChar(token.back()) == 'H')) {
-        value = Value80();
-        return symbolTerm(as, nameAt(text, token.size()), token, value);
-    }
+    bool special =
+        c == '\0' || c == '$' || isDigit(c) || c == '%' || c == '@' || c == '\'' || c == '"' || c == '*';
+    if (!special && !(token.size() > 1 && toUpperChar(token.back()) == 'H'))
+        return scanLineName(as, start, end, value);
     // The next commonest, a plain number, as scanTerm reads it first.
     if ((c == '$' || isDigit(c)) && plainNumber(as, token, value)) return true;
     return scanTerm(as, token, value);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace v6809 {
 
@@ -23,9 +26,19 @@ inline SymbolName makeName(std::string_view text) {
     return name;
 }
 
-// Eight bytes at a time: the lowest byte flagged by (w - 1..1) & ~w & 80..80 is
-// the first NUL of the word.
+// Sixteen bytes at a time where the processor has the instructions for it,
+// else eight: the lowest byte flagged by (w - 1..1) & ~w & 80..80 is the first
+// NUL of the word.
 inline size_t nameLength(const SymbolName& name) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + 16));
+    // A bit for every NUL, and one past the end for a name without one.
+    uint64_t lowNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)));
+    uint64_t highNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)));
+    return static_cast<size_t>(std::countr_zero(lowNuls | (highNuls << 16) | (uint64_t{1} << 32)));
+#else
     if constexpr (std::endian::native == std::endian::little) {
         for (size_t i = 0; i < name.size(); i += 8) {
             uint64_t w;
@@ -39,30 +52,32 @@ inline size_t nameLength(const SymbolName& name) {
         while (n < name.size() && name[n] != '\0') ++n;
         return n;
     }
+#endif
 }
 
-// What makeName gives the `length` characters at p, where 32 bytes can be
-// read: worked out a word at a time.
-inline SymbolName nameAt(const char* p, size_t length = 32) {
-    if constexpr (std::endian::native != std::endian::little)
-        return makeName(std::string_view(p, length < 32 ? length : 32));
-    bool ended = false;
-    auto word = [&](size_t i) -> uint64_t {
-        if (ended) return 0;
-        uint64_t x;
-        std::memcpy(&x, p + 8 * i, sizeof x);
-        // The bytes past the text are NULs.
-        if (length < 8 * (i + 1)) x = length <= 8 * i ? 0 : x & (~uint64_t{0} >> (64 - 8 * (length - 8 * i)));
-        uint64_t nul = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
-        if (nul == 0) return x;
-        // The lowest flagged byte is the first NUL; the bytes from it on go.
-        ended = true;
-        int keep = std::countr_zero(nul) & ~7;
-        return keep == 0 ? 0 : x & (~uint64_t{0} >> (64 - keep));
-    };
-    uint64_t w[4] = {word(0), word(1), word(2), word(3)};
+// What makeName gives the 32 characters at p (up to the first NUL), and its
+// length, n.
+inline SymbolName nameAt(const char* p, size_t& n) {
     SymbolName name;
-    std::memcpy(name.data(), w, sizeof w);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    uint64_t lowNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)));
+    uint64_t highNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)));
+    n = static_cast<size_t>(std::countr_zero(lowNuls | (highNuls << 16) | (uint64_t{1} << 32)));
+    // The bytes at positions below n kept, the others cleared.
+    const __m128i keep = _mm_set1_epi8(static_cast<char>(n));
+    const __m128i first = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i second = _mm_add_epi8(first, _mm_set1_epi8(16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data()),
+                     _mm_and_si128(low, _mm_cmpgt_epi8(keep, first)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data() + 16),
+                     _mm_and_si128(high, _mm_cmpgt_epi8(keep, second)));
+#else
+    name = makeName(std::string_view(p, 32));
+    n = nameLength(name);
+#endif
     return name;
 }
 

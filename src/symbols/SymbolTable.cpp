@@ -2,35 +2,39 @@
 
 #include "core/Assembler.h"
 #include "source/CharClass.h"
+#include "symbols/SymbolLookup.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace v6809 {
 
+void appendXref(Assembler& as, uint16_t serial) {
+    SymbolTable& t = as.symbols;
+    if (t.xref.empty()) t.xref.push_back(std::make_unique<XrefBlock>());
+    if (t.xrefNext == XrefBlock::kEntries) {
+        t.xref[t.xrefBlock]->entries[XrefBlock::kEntries].line = 0xFF00;
+        t.xref.push_back(std::make_unique<XrefBlock>());
+        t.xrefBlock = t.xref.size() - 1;
+        t.xrefNext = 0;
+    }
+    t.xref[t.xrefBlock]->entries[t.xrefNext++] = XrefEntry{serial, as.run.lineCount};
+}
+
+// The location of the line's start, given to "$" when it is first read. No
+// line moves its location before its last look at "$", so the location is
+// still the one the line started at.
+void giveLocation(Assembler& as) {
+    SymbolTable& t = as.symbols;
+    SymbolRecord& r = *t.locationSymbol;
+    r.value = as.line.locationCounter;
+    r.segment = as.line.locationBank;
+    r.section = static_cast<uint8_t>(as.line.currentSection);
+    as.expr.locationSegment = as.line.locationBank;
+    t.locationPending = false;
+}
+
 namespace {
-
-// A hash of the whole 32-byte name, spread over every bit of the index.
-size_t nameHash(const SymbolName& name) {
-    uint64_t h = (nameWord(name, 0) * 0x9E3779B97F4A7C15u) ^ (nameWord(name, 1) * 0xC2B2AE3D27D4EB4Fu) ^
-                 (nameWord(name, 2) * 0x165667B19E3779F9u) ^ (nameWord(name, 3) * 0xD6E8FEB86659FD93u);
-    return static_cast<size_t>(h ^ (h >> 32));
-}
-
-// The slot of the index that holds `name`'s first record, or the empty slot
-// where it would go. Inline: every lookup of a global name goes through it.
-[[gnu::always_inline]] inline size_t probe(const std::vector<SymbolRecord*>& index, const SymbolName& name) {
-    size_t mask = index.size() - 1;
-    size_t i = nameHash(name) & mask;
-    while (index[i] != nullptr && !sameName(index[i]->name, name)) i = (i + 1) & mask;
-    return i;
-}
-
-// The first record of `name` in creation order, or nullptr.
-[[gnu::always_inline]] inline SymbolRecord* searchBucket(SymbolTable& table, const SymbolName& name) {
-    if (table.index.empty()) return nullptr;
-    return table.index[probe(table.index, name)];
-}
 
 // A record joins the index unless an earlier record of its name is there. The
 // index starts with room for a program of some thousand labels and doubles
@@ -39,10 +43,10 @@ void addToIndex(SymbolTable& table, SymbolRecord* record) {
     if (2 * (table.indexed + 1) > table.index.size()) {
         std::vector<SymbolRecord*> grown(table.index.empty() ? 8192 : 2 * table.index.size(), nullptr);
         for (SymbolRecord* r : table.index)
-            if (r != nullptr) grown[probe(grown, r->name)] = r;
+            if (r != nullptr) grown[probeIndex(grown, r->name)] = r;
         table.index.swap(grown);
     }
-    size_t i = probe(table.index, record->name);
+    size_t i = probeIndex(table.index, record->name);
     if (table.index[i] != nullptr) return;
     table.index[i] = record;
     record->firstOfName = true;
@@ -60,48 +64,6 @@ bool serialInRange(Assembler& as, uint32_t serial) {
     return false;
 }
 
-void appendXref(Assembler& as, uint16_t serial) {
-    SymbolTable& t = as.symbols;
-    if (t.xref.empty()) t.xref.push_back(std::make_unique<XrefBlock>());
-    if (t.xrefNext == XrefBlock::kEntries) {
-        t.xref[t.xrefBlock]->entries[XrefBlock::kEntries].line = 0xFF00;
-        t.xref.push_back(std::make_unique<XrefBlock>());
-        t.xrefBlock = t.xref.size() - 1;
-        t.xrefNext = 0;
-    }
-    t.xref[t.xrefBlock]->entries[t.xrefNext++] = XrefEntry{serial, as.run.lineCount};
-}
-
-// definitionCheck: the label definer's own lookups make no cross-reference entry.
-// `known`: the record the search would find, when the caller has it already.
-bool findSymbol(Assembler& as, const SymbolName& name, int slot, bool definitionCheck,
-                SymbolRecord* known = nullptr) {
-    SymbolTable& t = as.symbols;
-    t.found = false;
-    SymbolRecord* r = known != nullptr                    ? known
-                      : isLocalName(as.localLabels, name) ? findLocalLabel(as.localLabels, name)
-                                                          : searchBucket(t, name);
-    OperandToken& tok = as.expr.slot(slot);
-    if (r == nullptr) {
-        tok.forward = true;
-        return false;
-    }
-    t.found = true;
-    t.foundRecord = r;
-    bool external = r->has(symflag::External);
-    // The label definer's own checks look at declared externals one after another.
-    if (tok.external && external && !definitionCheck) reportError(as, ErrorCode::MultipleExternals);
-    if (!tok.external && external) {
-        tok.external = true;
-        tok.externNumber = r->externNumber();
-    }
-    if (r->has(symflag::Relocatable)) tok.sectionNumber = r->section;
-    if (r->line > as.run.lineCount) tok.forward = true;
-    if (r->sectionAttr & 1) tok.directPage = true;
-    if (as.run.passNumber == 2 && as.settings.crossReference && !definitionCheck) appendXref(as, r->serial);
-    return true;
-}
-
 // Where the operation field will read the word after the label: behind the
 // blanks and an optional ".".
 int operationWordAt(const LineState& line) {
@@ -111,11 +73,12 @@ int operationWordAt(const LineState& line) {
     return p;
 }
 
+// Whether the operation word at p is `word`, whose first character the caller
+// has matched already.
 bool operationIs(const LineState& line, int p, std::string_view word) {
-    if (toUpperChar(line.at(p)) != word[0]) return false;
-    for (char c : word)
-        if (toUpperChar(line.at(p++)) != c) return false;
-    char after = line.at(p);
+    for (size_t i = 1; i < word.size(); ++i)
+        if (toUpperChar(line.at(p + static_cast<int>(i))) != word[i]) return false;
+    char after = line.at(p + static_cast<int>(word.size()));
     return isBlank(after) || after == ';' || after == '\n';
 }
 
@@ -146,8 +109,8 @@ SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
 }
 
 // The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
-void checkDefinition(Assembler& as, const SymbolName& name, SymbolRecord* known = nullptr) {
-    if (!findSymbol(as, name, 0, true, known)) {
+void checkDefinition(Assembler& as, const SymbolName& name, bool local, SymbolRecord* known = nullptr) {
+    if (!findSymbol(as, name, local, 0, true, known)) {
         reportError(as, ErrorCode::LabelValueChanged);
         return;
     }
@@ -161,21 +124,24 @@ void checkDefinition(Assembler& as, const SymbolName& name, SymbolRecord* known 
         reportError(as, ErrorCode::LabelValueChanged);
 }
 
-SymbolRecord* createRecord(Assembler& as, const SymbolRecord& record) {
+// A new record of `name`, filled in where it is stored: a slot not used
+// before holds a default record.
+template <typename Fill> SymbolRecord* createRecord(Assembler& as, const SymbolName& name, Fill fill) {
     SymbolTable& t = as.symbols;
-    SymbolTable::HashBucket& b = t.buckets[hashName(record.name)];
+    SymbolTable::HashBucket& b = t.buckets[hashName(name)];
     if (b.lastBuffer < 0 || b.inNewest == SymbolTable::kRecordsPerBuffer) {
         b.buffers.push_back(std::make_unique<SymbolTable::RecordBuffer>());
         ++b.lastBuffer;
         b.inNewest = 0;
     }
     SymbolRecord& slot = (*b.buffers[static_cast<size_t>(b.lastBuffer)])[b.inNewest++];
-    slot = record;
+    fill(slot);
     addToIndex(t, &slot);
     return &slot;
 }
 
-void defineName(Assembler& as, const SymbolName& name, bool declaration) {
+// `local`: whether the name is local, as isLocalName tells.
+void defineName(Assembler& as, const SymbolName& name, bool declaration, bool local) {
     if (as.cond.skipping()) return;
     SymbolTable& t = as.symbols;
     LineState& line = as.line;
@@ -193,8 +159,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
     t.labelOnLine = true;
     uint32_t serial = t.nextSerial++;
     // The record of a new label, made only where one is stored.
-    auto newRecord = [&] {
-        SymbolRecord record;
+    auto fill = [&](SymbolRecord& record) {
         record.name = name;
         record.value = line.locationCounter;
         record.segment = line.locationBank;
@@ -203,6 +168,10 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         record.sectionAttr = line.currentSectionAttr;
         record.line = as.run.lineCount;
         record.serial = static_cast<uint16_t>(serial);
+    };
+    auto newRecord = [&] {
+        SymbolRecord record;
+        fill(record);
         return record;
     };
 
@@ -210,7 +179,10 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         t.labelRecord = r;
         t.lastLabelRecord = r;
     };
-    if (name[0] == '$' && name[1] == '\0') return finish(t.locationSymbol);
+    if (name[0] == '$' && name[1] == '\0') {
+        if (t.locationPending) giveLocation(as); // the directive may read or set it
+        return finish(t.locationSymbol);
+    }
     if (!declaration) {
         if (operationWord("VAR") || operationWord("DEFL") || operationWord("SET") || operationWord("SECTION"))
             redefinable = true;
@@ -219,8 +191,6 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
             return;
         }
     }
-    // Local or not is decided on the 32-character name, as every lookup decides it.
-    bool local = isLocalName(as.localLabels, name);
     if (redefinable && local) {
         reportError(as, ErrorCode::IllegalLocalLabel);
         t.labelOnLine = false;
@@ -233,7 +203,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         return;
     }
     if (redefinable) {
-        bool known = findSymbol(as, name, 0, true);
+        bool known = findSymbol(as, name, false, 0, true);
         if (as.run.passNumber == 2) {
             if (!known) return finish(&t.scratch);
             SymbolRecord* r = t.foundRecord;
@@ -247,7 +217,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
         }
         SymbolRecord* r = defineLocalLabel(as, newRecord());
         finish(r);
-        if (as.run.passNumber == 2) checkDefinition(as, name);
+        if (as.run.passNumber == 2) checkDefinition(as, name, true);
         return;
     }
     if (as.run.passNumber == 1) {
@@ -255,16 +225,17 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration) {
             t.labelOnLine = false;
             return;
         }
-        SymbolRecord* r = createRecord(as, newRecord());
-        if (!redefinable) closeLocalScope(as);
+        SymbolRecord* r = createRecord(as, name, fill);
+        // Most scopes hold no local label: nothing to close.
+        if (!redefinable && as.localLabels.scopeUsed) closeLocalScope(as);
         return finish(r);
     }
     SymbolRecord* r = replayFor(as, name);
     finish(r);
-    closeLocalScope(as);
+    if (as.localLabels.scopeUsed) closeLocalScope(as);
     // The replayed record, when the index holds it for its name, is the one the
     // check's search would find.
-    checkDefinition(as, name, r->firstOfName && sameName(r->name, name) ? r : nullptr);
+    checkDefinition(as, name, false, r->firstOfName && sameName(r->name, name) ? r : nullptr);
 }
 
 } // namespace
@@ -284,6 +255,7 @@ void SymbolTable::startFirstPass() {
     *locationSymbol = SymbolRecord{};
     locationSymbol->name = makeName("$");
     locationSymbol->flags = symflag::Relocatable;
+    locationPending = false;
     index.clear();
     indexed = 0;
     addToIndex(*this, locationSymbol);
@@ -307,21 +279,40 @@ void SymbolTable::startSecondPass() {
 
 void defineLabel(Assembler& as) {
     static_assert(LineState::kSymbolWork >= 32);
-    defineName(as, nameAt(as.line.symbolWork.data()), false);
+    size_t n;
+    SymbolName name = nameAt(as.line.symbolWork.data(), n);
+    // Local or not is decided on the 32-character name, as every lookup decides it.
+    char mark = as.localLabels.localLabelChar;
+    defineName(as, name, false, n >= 2 && (name[0] == mark || name[n - 1] == mark));
 }
 
-void defineDeclaredName(Assembler& as, const SymbolName& name) { defineName(as, name, true); }
+void defineDeclaredName(Assembler& as, const SymbolName& name) {
+    defineName(as, name, true, isLocalName(as.localLabels, name));
+}
 
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {
-    return findSymbol(as, name, slot, false);
+    return findSymbol(as, name, isLocalName(as.localLabels, name), slot, false);
+}
+
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local) {
+    return findSymbol(as, name, local, slot, false);
 }
 
 void updateLocationSymbol(Assembler& as) {
-    SymbolRecord& r = *as.symbols.locationSymbol;
-    r.value = as.line.locationCounter;
-    r.segment = as.line.locationBank;
-    r.section = static_cast<uint8_t>(as.line.currentSection);
-    as.expr.locationSegment = as.line.locationBank;
+    SymbolTable& t = as.symbols;
+    // Most lines never read "$". A public "$" reaches the object file after
+    // the last line, with the location that line started at: it takes every
+    // line's location at once.
+    if (!t.locationSymbol->has(symflag::Public)) {
+        t.locationPending = true;
+        return;
+    }
+    giveLocation(as);
+}
+
+uint16_t lineLocationSegment(Assembler& as) {
+    if (as.symbols.locationPending) giveLocation(as);
+    return as.expr.locationSegment;
 }
 
 } // namespace v6809

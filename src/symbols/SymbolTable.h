@@ -44,6 +44,9 @@ struct SymbolTable {
 
     std::array<HashBucket, kBuckets> buckets;
     SymbolRecord* locationSymbol = nullptr;
+    // The location symbol still lacks the location of the line's start; it
+    // takes it when it is first read (see updateLocationSymbol).
+    bool locationPending = false;
     SymbolRecord* labelRecord = nullptr;
     SymbolRecord* lastLabelRecord = nullptr;
     bool labelOnLine = false;
@@ -91,7 +94,12 @@ void defineLabel(Assembler& as);
 void defineDeclaredName(Assembler& as, const SymbolName& name);
 // Looks a name up for operand slot `slot`, recording its attributes there.
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot);
-// Gives the location symbol "$" the location of the line.
+// The same, when the caller knows whether the name is local (isLocalName's answer).
+bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local);
+// Gives the location symbol "$" the location of the line, at the latest
+// when it is read.
 void updateLocationSymbol(Assembler& as);
+// The segment word of the line's location, as "$" has it.
+uint16_t lineLocationSegment(Assembler& as);
 
 } // namespace v6809

@@ -137,9 +137,17 @@ TEST(Evaluator, WhereTheExpressionEnds) {
 // its flags and where the scan stops are those of the stacks.
 TEST(Evaluator, OneTermOperands) {
     Env env;
-    env.define("L1", 1, 0x10);
+    // Names just within and beyond the width the line loop reads a name at once.
+    const std::string n31 = "N234567890123456789012345678901", n40 = n31 + "_TO_FORTY";
+    auto defineAll = [&] {
+        env.define("L1", 1, 0x10);
+        env.define(n31, 1, 0x20);
+        env.define(n40, 1, 0x30);
+    };
+    defineAll();
     env.secondPass();
-    env.define("L1", 1, 0x10);
+    defineAll();
+    const std::string n31Operand = n31 + ",X", n40Operand = n40 + " ";
     struct OneTerm {
         const char* text;
         Value80 value;
@@ -161,6 +169,11 @@ TEST(Evaluator, OneTermOperands) {
         {"@17", v80(15), ErrorCode::None, false, false, 3},
         {"%101+1", v80(6), ErrorCode::None, true, false, 6},
         {"L1;", v80(0x10), ErrorCode::None, false, true, 2},
+        {"L1 ", v80(0x10), ErrorCode::None, false, true, 2},
+        {"L1]", v80(0x10), ErrorCode::None, false, true, 2},
+        {"L1?", v80(0), ErrorCode::UndefinedSymbol, false, false, 3},
+        {n31Operand.c_str(), v80(0x20), ErrorCode::None, false, true, 31},
+        {n40Operand.c_str(), v80(0x30), ErrorCode::None, false, true, 40},
     };
     for (const OneTerm& c : cases) {
         SCOPED_TRACE(c.text);

@@ -134,6 +134,30 @@ TEST(SymbolTable, FirstCharacterAndSpecialLabels) {
     EXPECT_EQ(recordsNamed(env, "SEC"), 0u);
 }
 
+TEST(SymbolTable, TheLocationSymbolHoldsTheLocationEachLineStartedAt) {
+    Env env;
+    SymbolRecord& dollar = *env.as.symbols.locationSymbol;
+    auto lineAt = [&](uint64_t location) {
+        env.as.line.locationCounter = v80(location);
+        updateLocationSymbol(env.as);
+    };
+    lineAt(0x100);
+    EXPECT_EQ(env.eval("$+1").value, v80(0x101));
+    // A value given to "$" by its line (as "$ EQU 5") lasts until the next line starts.
+    env.define("$", 2, 0x120);
+    EXPECT_EQ(dollar.value, v80(0x120));
+    dollar.value = v80(5);
+    ASSERT_TRUE(lookupSymbol(env.as, makeName("$"), 1));
+    EXPECT_EQ(env.as.symbols.foundRecord->value, v80(5));
+    env.as.line.locationCounter = v80(0x130);
+    EXPECT_EQ(env.eval("*").value, v80(0x130));
+    // A public "$" keeps the start of the last line, whatever the line adds.
+    dollar.flags |= symflag::Public;
+    lineAt(0x140);
+    env.as.line.locationCounter = v80(0x142);
+    EXPECT_EQ(dollar.value, v80(0x140));
+}
+
 TEST(SymbolTable, NamesAreSignificantTo32Characters) {
     Env env;
     std::string name = std::string(32, 'N');
