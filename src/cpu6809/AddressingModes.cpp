@@ -4,6 +4,7 @@
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <array>
 #include <bit>
 #include <initializer_list>
 #if defined(__SSE2__)
@@ -136,27 +137,35 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
 }
 
-// The first character at or after the scan position that is one of `stops`
-// or a NUL; sixteen characters at a time where SSE2 is there.
-char scanAhead(const LineState& line, std::initializer_list<char> stops) {
+// The position of the first character at or after the scan position that is
+// one of `stops`, or a NUL when `nul` is set; sixteen characters at a time
+// where SSE2 is there. Every line ends in a line feed, and the scan stops at
+// the buffer's end anyway.
+[[gnu::always_inline]] inline int stopAt(const LineState& line, std::initializer_list<char> stops, bool nul) {
     int p = line.scanPtr;
 #if defined(__SSE2__)
     if (p >= 0) {
         for (; p + 16 <= LineState::kLineSize; p += 16) {
             __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
-            __m128i hit = _mm_cmpeq_epi8(c, _mm_setzero_si128());
+            __m128i hit = nul ? _mm_cmpeq_epi8(c, _mm_setzero_si128()) : _mm_setzero_si128();
             for (char s : stops) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(s)));
             if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
-                return line.at(p + std::countr_zero(mask));
+                return p + std::countr_zero(mask);
         }
     }
 #endif
     for (;; ++p) {
         char c = line.at(p);
-        if (c == '\0') return c;
+        if (c == '\0' && (nul || p < 0 || p >= LineState::kLineSize)) return p;
         for (char s : stops)
-            if (c == s) return c;
+            if (c == s) return p;
     }
+}
+
+// The first character at or after the scan position that is one of `stops`
+// or a NUL.
+[[gnu::always_inline]] inline char scanAhead(const LineState& line, std::initializer_list<char> stops) {
+    return line.at(stopAt(line, stops, true));
 }
 
 constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'};
@@ -394,6 +403,54 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     }
     if (scanAhead(line, kEndsOperandWord) == ',') return expressionIndexed(as);
     return directOrExtended(as);
+}
+
+void passOverOperand(LineState& line) { line.scanPtr = stopAt(line, {'\t', '\n', ';', ' '}, false); }
+
+namespace {
+
+// Letters, digits and the characters that start numbers or mark local labels:
+// none of them is an operator.
+constexpr bool isPlainOperandChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '$' || c == '?' || c == '@' || c == '%';
+}
+constexpr std::array<bool, 256> kPlainOperandChar = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[static_cast<size_t>(c)] = isPlainOperandChar(static_cast<char>(c));
+    return plain;
+}();
+
+} // namespace
+
+bool passOverPlainOperand(LineState& line) {
+    int p = line.scanPtr;
+    if (p < 0) return false;
+    const char* text = line.lineBuffer.data();
+#if defined(__SSE2__)
+    for (; p + 16 <= LineState::kLineSize; p += 16) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        __m128i upper = _mm_andnot_si128(_mm_set1_epi8(0x20), c); // letters of either case, upper
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(upper, _mm_set1_epi8('A' - 1)),
+                                       _mm_cmplt_epi8(upper, _mm_set1_epi8('Z' + 1)));
+        __m128i plain = _mm_or_si128(digit, letter);
+        for (char k : {'_', '$', '?', '@', '%'})
+            plain = _mm_or_si128(plain, _mm_cmpeq_epi8(c, _mm_set1_epi8(k)));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        if (other == 0) continue;
+        p += std::countr_zero(other);
+        if (!isOperandEnd(text[p])) return false;
+        line.scanPtr = p;
+        return true;
+    }
+#endif
+    for (; p < LineState::kLineSize && kPlainOperandChar[static_cast<uint8_t>(text[p])]; ++p) {
+    }
+    if (p >= LineState::kLineSize || !isOperandEnd(text[p])) return false;
+    line.scanPtr = p;
+    return true;
 }
 
 void evaluatePcrOffset(Assembler& as) {

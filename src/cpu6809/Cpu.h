@@ -6,6 +6,7 @@
 namespace v6809 {
 
 struct Assembler;
+struct LineState;
 
 enum class InstructionClass : uint8_t {
     InherentOne,
@@ -77,6 +78,11 @@ bool lookupMnemonic(Assembler& as);
 bool lookupRegister(Assembler& as);
 
 AddressingMode parseOperand(Assembler& as, int immediateWidth);
+// Moves the scan to the blank, tab, ";" or line feed that ends the operand.
+void passOverOperand(LineState& line);
+// The same for an operand of letters, digits, "_", "$", "?", "@" and "%" alone,
+// which holds no operator: false, the scan left where it was, for any other.
+bool passOverPlainOperand(LineState& line);
 void emitIndexedTail(Assembler& as);
 void evaluatePcrOffset(Assembler& as);
 // SETDP expr

@@ -21,16 +21,32 @@ void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMo
 
 // Pass 1 of a quiet run lists no line (unless the run stops on it, or a
 // listing was asked for): then nothing of an instruction line shows but its
-// size. A register list or pair decides no size, and reading it has no effect
-// but errors (it evaluates nothing, so no expression result is left for a
-// later line either): there the scan just passes over it.
+// size, and errors raised after the label are never seen. An operand that
+// decides no size (a register list or pair, an immediate value, a long
+// branch target) has no effect there but errors, and the scan just passes
+// over it. A register list evaluates nothing. A value is passed over only
+// when it holds no operator: the evaluator speaks on the console of an
+// operator out of place, in either pass. Any other evaluation leaves nothing
+// a later line reads, since every evaluation starts afresh.
+bool sizeOnly(const Assembler& as) {
+    return as.run.passNumber == 1 && as.settings.quietMode && !as.run.fatalFlag &&
+           as.settings.listingDestinations == 0 && !as.line.flags.forceLineListing;
+}
+
 bool skipRegisters(Assembler& as) {
-    bool shows = as.run.passNumber != 1 || !as.settings.quietMode || as.run.fatalFlag ||
-                 as.settings.listingDestinations != 0 || as.line.flags.forceLineListing;
-    if (shows) return false;
-    LineState& line = as.line;
-    while (!isOperandEnd(line.cur())) ++line.scanPtr;
+    if (!sizeOnly(as)) return false;
+    passOverOperand(as.line);
     return true;
+}
+
+// A value that decides no size, from `from`: true when it is passed over.
+bool skipValue(Assembler& as, int from) {
+    if (!sizeOnly(as) || as.expr.spaces) return false;
+    int at = as.line.scanPtr;
+    as.line.scanPtr = from;
+    if (passOverPlainOperand(as.line)) return true;
+    as.line.scanPtr = at;
+    return false;
 }
 
 // The opcode bytes of one addressing mode: the prefix when there is one, then
@@ -73,11 +89,26 @@ void emitOperand(Assembler& as, AddressingMode mode, bool wordImmediate) {
     }
 }
 
+// An immediate operand where only the size counts: it has the size of the
+// register, whatever its value. An immediate store produces no bytes.
+bool immediateSizeOnly(Assembler& as, int width, bool prefixed, bool immediateAllowed) {
+    CpuState& cpu = as.cpu;
+    if (!skipValue(as, as.line.scanPtr + 1)) return false;
+    if (!immediateAllowed) return true;
+    if (prefixed) emit(as, cpu.opcodeByte1);
+    emit(as, prefixed ? cpu.opcodeByte2 : cpu.opcodeByte1);
+    emit(as, 0);
+    if (width == 16) emit(as, 0);
+    return true;
+}
+
 // The byte, word and store classes: opcode by mode from the 6809 opcode map.
-void memoryClass(Assembler& as, int width, bool prefixed, bool immediateAllowed,
-                 uint8_t (*opcodeFor)(uint8_t, AddressingMode)) {
+// Inline in each class, where the arguments are constants.
+[[gnu::always_inline]] inline void memoryClass(Assembler& as, int width, bool prefixed, bool immediateAllowed,
+                                               uint8_t (*opcodeFor)(uint8_t, AddressingMode)) {
     CpuState& cpu = as.cpu;
     cpu.prefixedOpcode = prefixed;
+    if (as.line.cur() == '#' && immediateSizeOnly(as, width, prefixed, immediateAllowed)) return;
     AddressingMode mode = parseOperand(as, width);
     if (mode == AddressingMode::Immediate && !immediateAllowed) {
         illegalMode(as);
@@ -314,6 +345,12 @@ void storePrefixed(Assembler& as) { memoryClass(as, 8, true, false, storePrefixe
 void memoryModify(Assembler& as) { memoryClass(as, 8, false, false, memoryModifyByMode); }
 
 void immediateOnly(Assembler& as) {
+    int from = as.line.scanPtr + (as.line.cur() == '#' ? 1 : 0);
+    if (skipValue(as, from)) { // two bytes, whatever the operand
+        emit(as, as.cpu.opcodeByte1);
+        emit(as, 0);
+        return;
+    }
     AddressingMode mode = parseOperand(as, 8);
     emit(as, as.cpu.opcodeByte1);
     declareField(as, FieldKind::ImmediateByteField);
@@ -352,6 +389,12 @@ void shortBranch(Assembler& as) {
 
 void longBranch(Assembler& as) {
     as.cpu.longBranchShort = true;
+    if (skipValue(as, as.line.scanPtr)) {
+        emit(as, as.cpu.opcodeByte1);
+        emit(as, 0);
+        emit(as, 0);
+        return;
+    }
     evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     longDisplacement(as);
@@ -359,6 +402,13 @@ void longBranch(Assembler& as) {
 
 void longBranchPrefixed(Assembler& as) {
     as.cpu.longBranchPrefixed = true;
+    if (skipValue(as, as.line.scanPtr)) {
+        emit(as, as.cpu.opcodeByte1);
+        emit(as, as.cpu.opcodeByte2);
+        emit(as, 0);
+        emit(as, 0);
+        return;
+    }
     evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     emit(as, as.cpu.opcodeByte2);
