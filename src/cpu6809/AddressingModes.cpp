@@ -409,46 +409,40 @@ void passOverOperand(LineState& line) { line.scanPtr = stopAt(line, {'\t', '\n',
 
 namespace {
 
-// Letters, digits and the characters that start numbers or mark local labels:
-// none of them is an operator.
-constexpr bool isPlainOperandChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           c == '$' || c == '?' || c == '@' || c == '%';
-}
-constexpr std::array<bool, 256> kPlainOperandChar = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0; c < 256; ++c) plain[static_cast<size_t>(c)] = isPlainOperandChar(static_cast<char>(c));
-    return plain;
+// What a character is to a number: letters, digits, "_", "$", "?", "@" and
+// "%", none of them an operator, may belong to one; a blank, tab, ";" or line
+// feed ends it, and so may a comma.
+enum : uint8_t { kOther, kPlain, kEnds, kComma };
+constexpr std::array<uint8_t, 256> kNumberClass = [] {
+    std::array<uint8_t, 256> cls{};
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        bool plain = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                     ch == '_' || ch == '$' || ch == '?' || ch == '@' || ch == '%';
+        cls[static_cast<size_t>(c)] = plain ? kPlain : isOperandEnd(ch) ? kEnds : ch == ',' ? kComma : kOther;
+    }
+    return cls;
 }();
 
 } // namespace
 
-bool passOverPlainOperand(LineState& line) {
-    int p = line.scanPtr;
-    if (p < 0) return false;
+bool passOverNumber(Assembler& as, bool commaEnds) {
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    if (as.expr.spaces || start < 0 || start >= LineState::kLineSize) return false;
+    // Numbers are short: a character at a time.
     const char* text = line.lineBuffer.data();
-#if defined(__SSE2__)
-    for (; p + 16 <= LineState::kLineSize; p += 16) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        __m128i upper = _mm_andnot_si128(_mm_set1_epi8(0x20), c); // letters of either case, upper
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
-        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(upper, _mm_set1_epi8('A' - 1)),
-                                       _mm_cmplt_epi8(upper, _mm_set1_epi8('Z' + 1)));
-        __m128i plain = _mm_or_si128(digit, letter);
-        for (char k : {'_', '$', '?', '@', '%'})
-            plain = _mm_or_si128(plain, _mm_cmpeq_epi8(c, _mm_set1_epi8(k)));
-        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-        if (other == 0) continue;
-        p += std::countr_zero(other);
-        if (!isOperandEnd(text[p])) return false;
-        line.scanPtr = p;
-        return true;
-    }
-#endif
-    for (; p < LineState::kLineSize && kPlainOperandChar[static_cast<uint8_t>(text[p])]; ++p) {
-    }
-    if (p >= LineState::kLineSize || !isOperandEnd(text[p])) return false;
+    int p = start;
+    uint8_t cls;
+    while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
+    if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
+    // A term that starts with a digit and is no local label, or with "$", "%"
+    // or "@" and goes on, is read as a number and looks up no symbol.
+    int length = p - start;
+    char first = text[start], mark = as.localLabels.localLabelChar;
+    bool number = isDigit(first) ? length >= 1 && first != mark && text[p - 1] != mark
+                                 : (first == '$' || first == '%' || first == '@') && length >= 2;
+    if (!number) return false;
     line.scanPtr = p;
     return true;
 }

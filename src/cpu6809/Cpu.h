@@ -80,9 +80,16 @@ bool lookupRegister(Assembler& as);
 AddressingMode parseOperand(Assembler& as, int immediateWidth);
 // Moves the scan to the blank, tab, ";" or line feed that ends the operand.
 void passOverOperand(LineState& line);
-// The same for an operand of letters, digits, "_", "$", "?", "@" and "%" alone,
-// which holds no operator: false, the scan left where it was, for any other.
-bool passOverPlainOperand(LineState& line);
+// Pass 1 of a quiet run, where a line shows nothing but its size: an operand
+// that decides no size need not be read.
+bool onlySizeCounts(const Assembler& as);
+// A number alone at the scan position, ending where the operand ends (or,
+// with `commaEnds`, at a comma): the scan moves behind it. Its evaluation
+// could only report errors: it holds no operator (the evaluator prints a
+// message for one out of place) and names no symbol (a symbol leaves its
+// section in the operand slot, which a later line may read). False, the scan
+// unmoved, for any other value, and under SPACES.
+bool passOverNumber(Assembler& as, bool commaEnds);
 void emitIndexedTail(Assembler& as);
 void evaluatePcrOffset(Assembler& as);
 // SETDP expr

@@ -19,32 +19,32 @@ void emitWord(Assembler& as) {
 
 void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMode); }
 
+} // namespace
+
 // Pass 1 of a quiet run lists no line (unless the run stops on it, or a
 // listing was asked for): then nothing of an instruction line shows but its
 // size, and errors raised after the label are never seen. An operand that
-// decides no size (a register list or pair, an immediate value, a long
-// branch target) has no effect there but errors, and the scan just passes
-// over it. A register list evaluates nothing. A value is passed over only
-// when it holds no operator: the evaluator speaks on the console of an
-// operator out of place, in either pass. Any other evaluation leaves nothing
-// a later line reads, since every evaluation starts afresh.
-bool sizeOnly(const Assembler& as) {
+// decides no size (a register list or pair, an immediate number) has no
+// effect there but errors, and the scan just passes over it.
+bool onlySizeCounts(const Assembler& as) {
     return as.run.passNumber == 1 && as.settings.quietMode && !as.run.fatalFlag &&
            as.settings.listingDestinations == 0 && !as.line.flags.forceLineListing;
 }
 
+namespace {
+
 bool skipRegisters(Assembler& as) {
-    if (!sizeOnly(as)) return false;
+    if (!onlySizeCounts(as)) return false;
     passOverOperand(as.line);
     return true;
 }
 
-// A value that decides no size, from `from`: true when it is passed over.
-bool skipValue(Assembler& as, int from) {
-    if (!sizeOnly(as) || as.expr.spaces) return false;
+// A number that decides no size, from `from`: true when it is passed over.
+bool skipNumber(Assembler& as, int from) {
+    if (!onlySizeCounts(as)) return false;
     int at = as.line.scanPtr;
     as.line.scanPtr = from;
-    if (passOverPlainOperand(as.line)) return true;
+    if (passOverNumber(as, false)) return true;
     as.line.scanPtr = at;
     return false;
 }
@@ -93,7 +93,7 @@ void emitOperand(Assembler& as, AddressingMode mode, bool wordImmediate) {
 // register, whatever its value. An immediate store produces no bytes.
 bool immediateSizeOnly(Assembler& as, int width, bool prefixed, bool immediateAllowed) {
     CpuState& cpu = as.cpu;
-    if (!skipValue(as, as.line.scanPtr + 1)) return false;
+    if (!skipNumber(as, as.line.scanPtr + 1)) return false;
     if (!immediateAllowed) return true;
     if (prefixed) emit(as, cpu.opcodeByte1);
     emit(as, prefixed ? cpu.opcodeByte2 : cpu.opcodeByte1);
@@ -346,7 +346,7 @@ void memoryModify(Assembler& as) { memoryClass(as, 8, false, false, memoryModify
 
 void immediateOnly(Assembler& as) {
     int from = as.line.scanPtr + (as.line.cur() == '#' ? 1 : 0);
-    if (skipValue(as, from)) { // two bytes, whatever the operand
+    if (skipNumber(as, from)) { // two bytes, whatever the operand
         emit(as, as.cpu.opcodeByte1);
         emit(as, 0);
         return;
@@ -389,12 +389,6 @@ void shortBranch(Assembler& as) {
 
 void longBranch(Assembler& as) {
     as.cpu.longBranchShort = true;
-    if (skipValue(as, as.line.scanPtr)) {
-        emit(as, as.cpu.opcodeByte1);
-        emit(as, 0);
-        emit(as, 0);
-        return;
-    }
     evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     longDisplacement(as);
@@ -402,13 +396,6 @@ void longBranch(Assembler& as) {
 
 void longBranchPrefixed(Assembler& as) {
     as.cpu.longBranchPrefixed = true;
-    if (skipValue(as, as.line.scanPtr)) {
-        emit(as, as.cpu.opcodeByte1);
-        emit(as, as.cpu.opcodeByte2);
-        emit(as, 0);
-        emit(as, 0);
-        return;
-    }
     evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     emit(as, as.cpu.opcodeByte2);

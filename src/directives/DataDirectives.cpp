@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "cpu6809/Cpu.h"
 #include "directives/Directives.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
@@ -109,8 +110,13 @@ namespace dir {
 void fcb(Assembler& as) {
     markLabel(as, 0x01);
     as.line.flags.lineIsData = true;
+    bool sizeOnly = onlySizeCounts(as);
     itemList(as, 1, [&] {
         ExprState& e = as.expr;
+        if (sizeOnly && passOverNumber(as, true)) { // a byte, whatever its value
+            if (as.line.roomFor(1)) as.line.appendCode(0);
+            return;
+        }
         char c = as.line.cur();
         e.firstCharMode = true;
         e.stringChars.clear();
@@ -133,7 +139,12 @@ void fcb(Assembler& as) {
 void fdb(Assembler& as) {
     markLabel(as, 0x02);
     as.line.flags.lineIsWordData = true;
+    bool sizeOnly = onlySizeCounts(as);
     itemList(as, 2, [&] {
+        if (sizeOnly && passOverNumber(as, true)) { // a word, whatever its value
+            if (as.line.roomFor(2)) appendBytesOf(as, Value80(), 2, true);
+            return;
+        }
         evalWord(as);
         if (!as.line.roomFor(2)) return;
         declareField(as, FieldKind::AddressField);
