@@ -429,20 +429,19 @@ constexpr std::array<uint8_t, 256> kNumberClass = [] {
 bool passOverNumber(Assembler& as, bool commaEnds) {
     LineState& line = as.line;
     int start = line.scanPtr;
-    if (as.expr.spaces || start < 0 || start >= LineState::kLineSize) return false;
-    // Numbers are short: a character at a time.
+    if (as.expr.spaces || start < 0 || start >= LineState::kLineSize - 1) return false;
+    // A term that starts with a digit and is no local label, or with "$", "%"
+    // or "@" and goes on, is read as a number and looks up no symbol.
     const char* text = line.lineBuffer.data();
-    int p = start;
+    char first = text[start], mark = as.localLabels.localLabelChar;
+    bool digit = isDigit(first);
+    if (!digit && first != '$' && first != '%' && first != '@') return false;
+    // Numbers are short: a character at a time.
+    int p = start + 1;
     uint8_t cls;
     while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
     if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
-    // A term that starts with a digit and is no local label, or with "$", "%"
-    // or "@" and goes on, is read as a number and looks up no symbol.
-    int length = p - start;
-    char first = text[start], mark = as.localLabels.localLabelChar;
-    bool number = isDigit(first) ? length >= 1 && first != mark && text[p - 1] != mark
-                                 : (first == '$' || first == '%' || first == '@') && length >= 2;
-    if (!number) return false;
+    if (digit ? first == mark || text[p - 1] == mark : p - start < 2) return false;
     line.scanPtr = p;
     return true;
 }
