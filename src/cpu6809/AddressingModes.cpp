@@ -426,7 +426,7 @@ constexpr std::array<uint8_t, 256> kNumberClass = [] {
 
 } // namespace
 
-bool passOverNumber(Assembler& as, bool commaEnds) {
+bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
     LineState& line = as.line;
     int start = line.scanPtr;
     if (as.expr.spaces || start < 0 || start >= LineState::kLineSize - 1) return false;
@@ -434,14 +434,23 @@ bool passOverNumber(Assembler& as, bool commaEnds) {
     // or "@" and goes on, is read as a number and looks up no symbol.
     const char* text = line.lineBuffer.data();
     char first = text[start], mark = as.localLabels.localLabelChar;
-    bool digit = isDigit(first);
-    if (!digit && first != '$' && first != '%' && first != '@') return false;
-    // Numbers are short: a character at a time.
+    bool digit = isDigit(first), name = names && (isLetter(first) || first == '_');
+    if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
+    // Values are short: a character at a time.
     int p = start + 1;
     uint8_t cls;
     while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
     if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
-    if (digit ? first == mark || text[p - 1] == mark : p - start < 2) return false;
+    int length = p - start;
+    if (name) {
+        // A name that may be a hexadecimal number (FFH) is tried as one first.
+        if (length > 1 && toUpperChar(text[p - 1]) == 'H') return false;
+        // The name alone is looked up as its evaluation looks it up, which
+        // marks the operand slot.
+        lookupSymbol(as, nameAt(text + start, static_cast<size_t>(length)), as.expr.operandIndex);
+    } else if (digit ? first == mark || text[p - 1] == mark : length < 2) {
+        return false;
+    }
     line.scanPtr = p;
     return true;
 }

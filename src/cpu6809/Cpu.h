@@ -85,11 +85,13 @@ void passOverOperand(LineState& line);
 bool onlySizeCounts(const Assembler& as);
 // A number alone at the scan position, ending where the operand ends (or,
 // with `commaEnds`, at a comma): the scan moves behind it. Its evaluation
-// could only report errors: it holds no operator (the evaluator prints a
-// message for one out of place) and names no symbol (a symbol leaves its
-// section in the operand slot, which a later line may read). False, the scan
-// unmoved, for any other value, and under SPACES.
-bool passOverNumber(Assembler& as, bool commaEnds);
+// could only report errors, since it holds no operator (the evaluator prints
+// a message for one out of place) and names no symbol. With `names`, a name
+// alone is taken too: it is looked up as its evaluation would look it up,
+// which leaves in the operand slot whether it is external and its section (a
+// later line may read the section). False, the scan unmoved, for any other
+// value, and under SPACES.
+bool passOverNumber(Assembler& as, bool commaEnds, bool names = false);
 void emitIndexedTail(Assembler& as);
 void evaluatePcrOffset(Assembler& as);
 // SETDP expr

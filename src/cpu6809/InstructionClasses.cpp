@@ -24,8 +24,9 @@ void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMo
 // Pass 1 of a quiet run lists no line (unless the run stops on it, or a
 // listing was asked for): then nothing of an instruction line shows but its
 // size, and errors raised after the label are never seen. An operand that
-// decides no size (a register list or pair, an immediate number) has no
-// effect there but errors, and the scan just passes over it.
+// decides no size (a register list or pair, an immediate value, a branch
+// target, which decides it only by being external) has no effect there but
+// errors and what a lookup of its symbol leaves: the scan passes over it.
 bool onlySizeCounts(const Assembler& as) {
     return as.run.passNumber == 1 && as.settings.quietMode && !as.run.fatalFlag &&
            as.settings.listingDestinations == 0 && !as.line.flags.forceLineListing;
@@ -39,12 +40,16 @@ bool skipRegisters(Assembler& as) {
     return true;
 }
 
-// A number that decides no size, from `from`: true when it is passed over.
-bool skipNumber(Assembler& as, int from) {
+// A value that decides no size but by being external, from `from`: true when
+// it is passed over (a name only looked up), its value left as 0.
+bool skipValue(Assembler& as, int from) {
     if (!onlySizeCounts(as)) return false;
     int at = as.line.scanPtr;
     as.line.scanPtr = from;
-    if (passOverNumber(as, false)) return true;
+    if (passOverNumber(as, false, true)) {
+        as.expr.result.value = Value80();
+        return true;
+    }
     as.line.scanPtr = at;
     return false;
 }
@@ -93,7 +98,7 @@ void emitOperand(Assembler& as, AddressingMode mode, bool wordImmediate) {
 // register, whatever its value. An immediate store produces no bytes.
 bool immediateSizeOnly(Assembler& as, int width, bool prefixed, bool immediateAllowed) {
     CpuState& cpu = as.cpu;
-    if (!skipNumber(as, as.line.scanPtr + 1)) return false;
+    if (!skipValue(as, as.line.scanPtr + 1)) return false;
     if (!immediateAllowed) return true;
     if (prefixed) emit(as, cpu.opcodeByte1);
     emit(as, prefixed ? cpu.opcodeByte2 : cpu.opcodeByte1);
@@ -346,7 +351,7 @@ void memoryModify(Assembler& as) { memoryClass(as, 8, false, false, memoryModify
 
 void immediateOnly(Assembler& as) {
     int from = as.line.scanPtr + (as.line.cur() == '#' ? 1 : 0);
-    if (skipNumber(as, from)) { // two bytes, whatever the operand
+    if (skipValue(as, from)) { // two bytes, whatever the operand
         emit(as, as.cpu.opcodeByte1);
         emit(as, 0);
         return;
@@ -367,7 +372,7 @@ void loadEffective(Assembler& as) {
 }
 
 void shortBranch(Assembler& as) {
-    evaluateBranchTarget(as);
+    if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
     CpuState& cpu = as.cpu;
     if (as.expr.slot(1).external) {
         // A short branch cannot reach an external: it becomes the long form.
@@ -389,14 +394,14 @@ void shortBranch(Assembler& as) {
 
 void longBranch(Assembler& as) {
     as.cpu.longBranchShort = true;
-    evaluateBranchTarget(as);
+    if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     longDisplacement(as);
 }
 
 void longBranchPrefixed(Assembler& as) {
     as.cpu.longBranchPrefixed = true;
-    evaluateBranchTarget(as);
+    if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     emit(as, as.cpu.opcodeByte2);
     longDisplacement(as);
