@@ -162,12 +162,6 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     }
 }
 
-// The first character at or after the scan position that is one of `stops`
-// or a NUL.
-[[gnu::always_inline]] inline char scanAhead(const LineState& line, std::initializer_list<char> stops) {
-    return line.at(stopAt(line, stops, true));
-}
-
 constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'};
 constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '\n'};
 constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
@@ -199,26 +193,28 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
 }
 
 // <n,R and >n,R, plain or inside brackets: the offset has the size asked for.
-// `<` or `>` at the scan position; true when a comma follows in the operand.
-bool forcedOffset(Assembler& as) {
+// `<` or `>` at the scan position; true when a comma follows in the operand,
+// `commaAt` then its position.
+bool forcedOffset(Assembler& as, int& commaAt) {
     LineState& line = as.line;
     char c = line.cur();
     if (c != '<' && c != '>') return false;
     ++line.scanPtr;
-    bool indexed = scanAhead(line, kEndsForcedOffset) == ',';
-    --line.scanPtr;
-    if (!indexed) return false;
+    int stop = stopAt(line, kEndsForcedOffset, true);
+    if (line.at(stop) != ',') {
+        --line.scanPtr;
+        return false;
+    }
     as.cpu.forcedOffsetBits = c == '<' ? 8 : 16;
-    ++line.scanPtr;
+    commaAt = stop;
     return true;
 }
 
-// n,R and n,PCR; the scan is on the expression, a comma ahead.
-AddressingMode expressionIndexed(Assembler& as) {
+// n,R and n,PCR; the scan is on the expression, the first comma ahead at `commaAt`.
+AddressingMode expressionIndexed(Assembler& as, int commaAt) {
     LineState& line = as.line;
     int start = line.scanPtr;
-    while (line.cur() != ',') ++line.scanPtr;
-    int commaAt = line.scanPtr++;
+    line.scanPtr = commaAt + 1;
     if (line.cur() == '-') {
         // An offset with auto-decrement is no 6809 form; it keeps the size of ,-R.
         reportError(as, ErrorCode::IllegalAddressingMode);
@@ -291,7 +287,8 @@ AddressingMode indirect(Assembler& as) {
         closingBracket(as);
         return AddressingMode::Indexed;
     }
-    bool forced = forcedOffset(as);
+    int commaAt = -1;
+    bool forced = forcedOffset(as, commaAt);
     if (!forced && lookupRegister(as)) {
         uint8_t acc = as.cpu.registerCode;
         post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
@@ -302,14 +299,16 @@ AddressingMode indirect(Assembler& as) {
         return AddressingMode::Indexed;
     }
     int start = line.scanPtr;
-    if (!forced && scanAhead(line, kEndsIndirectOffset) != ',') {
-        evalUnsigned16(as);
-        post = 0x9F;
-        closingBracket(as);
-        return AddressingMode::Indexed;
+    if (!forced) {
+        commaAt = stopAt(line, kEndsIndirectOffset, true);
+        if (line.at(commaAt) != ',') {
+            evalUnsigned16(as);
+            post = 0x9F;
+            closingBracket(as);
+            return AddressingMode::Indexed;
+        }
     }
-    while (line.cur() != ',') ++line.scanPtr;
-    int commaAt = line.scanPtr++;
+    line.scanPtr = commaAt + 1;
     if (!lookupRegister(as) || (!isIndexRegister(as.cpu.registerCode) && as.cpu.registerCode != reg::PC)) {
         reportError(as, ErrorCode::IllegalRegister);
         post = 0x99;
@@ -344,7 +343,8 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     CpuState& cpu = as.cpu;
     // <n,R and >n,R ask for an offset size; <n and >n force direct and extended.
     char first = line.cur();
-    if ((first == '<' || first == '>') && forcedOffset(as)) return expressionIndexed(as);
+    int commaAt;
+    if ((first == '<' || first == '>') && forcedOffset(as, commaAt)) return expressionIndexed(as, commaAt);
     switch (first) {
     case '#':
         ++line.scanPtr;
@@ -401,7 +401,8 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
-    if (scanAhead(line, kEndsOperandWord) == ',') return expressionIndexed(as);
+    commaAt = stopAt(line, kEndsOperandWord, true);
+    if (line.at(commaAt) == ',') return expressionIndexed(as, commaAt);
     return directOrExtended(as);
 }
 
