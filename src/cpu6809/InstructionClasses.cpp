@@ -4,6 +4,8 @@
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <array>
+
 namespace v6809 {
 
 namespace {
@@ -302,6 +304,21 @@ void sequence6800(Assembler& as) {
     as.line.flags.relaxedEndCheck = true;
 }
 
+// The bits of the PSH/PUL postbyte, by register code.
+constexpr auto kListBits = [] {
+    std::array<uint8_t, 256> bits{};
+    bits[reg::CC] = 0x01;
+    bits[reg::A] = 0x02;
+    bits[reg::B] = 0x04;
+    bits[reg::D] = 0x06;
+    bits[reg::DP] = 0x08;
+    bits[reg::X] = 0x10;
+    bits[reg::Y] = 0x20;
+    bits[reg::U] = bits[reg::S] = 0x40; // the other stack pointer
+    bits[reg::PC] = 0x80;
+    return bits;
+}();
+
 void registerList(Assembler& as) {
     LineState& line = as.line;
     if (skipRegisters(as)) {
@@ -316,19 +333,7 @@ void registerList(Assembler& as) {
             reportError(as, ErrorCode::IllegalRegister);
             break;
         }
-        switch (as.cpu.registerCode) {
-        case reg::CC: mask |= 0x01; break;
-        case reg::A: mask |= 0x02; break;
-        case reg::B: mask |= 0x04; break;
-        case reg::D: mask |= 0x06; break;
-        case reg::DP: mask |= 0x08; break;
-        case reg::X: mask |= 0x10; break;
-        case reg::Y: mask |= 0x20; break;
-        case reg::U:
-        case reg::S: mask |= 0x40; break;
-        case reg::PC: mask |= 0x80; break;
-        default: break;
-        }
+        mask |= kListBits[as.cpu.registerCode];
         if (atEnd()) break;
         if (line.cur() != ',') {
             reportError(as, ErrorCode::SyntaxError);
