@@ -238,9 +238,7 @@ bool switchToNamedSection(Assembler& as) {
     // The operation as written: case kept, a leading "." dropped.
     const auto& text = as.line.operationText;
     size_t start = text[0] == '.' ? 1 : 0;
-    size_t n = start;
-    while (n < text.size() && text[n] != '\0') ++n;
-    SymbolName name = makeName(std::string_view(text.data() + start, n - start));
+    SymbolName name = makeName(std::string_view(text.data() + start, text.size() - start)); // up to a NUL
     if (!lookupSymbol(as, name, 0) || !as.symbols.foundRecord->has(symflag::SectionName)) return false;
     switchSection(as, *as.symbols.foundRecord, true);
     return true;
