@@ -437,8 +437,26 @@ bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
     char first = text[start], mark = as.localLabels.localLabelChar;
     bool digit = isDigit(first), name = names && (isLetter(first) || first == '_');
     if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
-    // Values are short: a character at a time.
     int p = start + 1;
+#if defined(__SSE2__)
+    // Letters, digits and "_", the bulk of every name, skipped sixteen at a
+    // time; the loop below reads on from the first other character.
+    while (p + 16 < LineState::kLineSize) { // p stays within the line
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
+        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        if (other != 0) {
+            p += std::countr_zero(other);
+            break;
+        }
+        p += 16;
+    }
+#endif
     uint8_t cls;
     while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
     if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
