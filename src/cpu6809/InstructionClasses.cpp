@@ -355,8 +355,9 @@ void storePrefixed(Assembler& as) { memoryClass(as, 8, true, false, storePrefixe
 void memoryModify(Assembler& as) { memoryClass(as, 8, false, false, memoryModifyByMode); }
 
 void immediateOnly(Assembler& as) {
-    int from = as.line.scanPtr + (as.line.cur() == '#' ? 1 : 0);
-    if (skipValue(as, from)) { // two bytes, whatever the operand
+    // Two bytes, whatever the operand. Without "#" a name may be a register,
+    // which is not looked up: such an operand is always read.
+    if (as.line.cur() == '#' && skipValue(as, as.line.scanPtr + 1)) {
         emit(as, as.cpu.opcodeByte1);
         emit(as, 0);
         return;
