@@ -5,6 +5,9 @@
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace v6809 {
 
 namespace {
@@ -181,9 +184,20 @@ void fcc(Assembler& as) {
     line.flags.lineIsData = true;
     char delimiter = line.cur();
     if (delimiter == '\n') return;
-    ++line.scanPtr;
-    while (line.cur() != delimiter && line.cur() != '\n')
-        line.appendCode(static_cast<uint8_t>(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]));
+    int start = ++line.scanPtr;
+    int end = start;
+    const char* text = line.lineBuffer.data();
+    while (end >= 0 && end < LineState::kLineSize && text[end] != delimiter && text[end] != '\n') ++end;
+    // The characters in one copy, as a byte at a time would append them: those
+    // that fit, the first that does not marking the line.
+    int length = end - start;
+    if (length > 0 && line.roomFor(1)) {
+        int fit = std::min(length, LineState::kCodeSize - line.codeCount);
+        std::memcpy(line.lineCode.data() + line.codeCount, text + start, static_cast<size_t>(fit));
+        line.codeCount += fit;
+        if (fit < length) line.roomFor(1);
+    }
+    line.scanPtr = end;
     if (line.cur() == delimiter) ++line.scanPtr;
 }
 
