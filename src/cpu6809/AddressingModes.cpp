@@ -435,7 +435,8 @@ bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
     // or "@" and goes on, is read as a number and looks up no symbol.
     const char* text = line.lineBuffer.data();
     char first = text[start], mark = as.localLabels.localLabelChar;
-    bool digit = isDigit(first), name = names && (isLetter(first) || first == '_');
+    // A name starts with a letter, "_" or "?" (local labels such as ?1).
+    bool digit = isDigit(first), name = names && (isLetter(first) || first == '_' || first == '?');
     if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
     int p = start + 1;
 #if defined(__SSE2__)
