@@ -483,7 +483,24 @@ bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
         if (length > 1 && toUpperChar(text[p - 1]) == 'H') return false;
         // The name alone is looked up as its evaluation looks it up, which
         // marks the operand slot.
-        lookupSymbol(as, nameAt(text + start, static_cast<size_t>(length)), as.expr.operandIndex);
+        SymbolName symbol;
+#if defined(__SSE2__)
+        static_assert(LineState::kLinePadding >= 16,
+                      "sixteen bytes from a position of the line stay in the buffer");
+        if (length <= 16) {
+            // The name of up to sixteen characters from one load, the bytes past it masked off.
+            const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start));
+            c = _mm_and_si128(c, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(length))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(symbol.data()), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(symbol.data() + 16), _mm_setzero_si128());
+        } else {
+            symbol = nameAt(text + start, static_cast<size_t>(length));
+        }
+#else
+        symbol = nameAt(text + start, static_cast<size_t>(length));
+#endif
+        lookupSymbol(as, symbol, as.expr.operandIndex);
     } else if (digit ? first == mark || text[p - 1] == mark : length < 2) {
         return false;
     }
