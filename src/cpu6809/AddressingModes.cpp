@@ -1,5 +1,6 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
+#include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"

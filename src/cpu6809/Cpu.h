@@ -80,9 +80,6 @@ bool lookupRegister(Assembler& as);
 AddressingMode parseOperand(Assembler& as, int immediateWidth);
 // Moves the scan to the blank, tab, ";" or line feed that ends the operand.
 void passOverOperand(LineState& line);
-// Pass 1 of a quiet run, where a line shows nothing but its size: an operand
-// that decides no size need not be read.
-bool onlySizeCounts(const Assembler& as);
 // A number alone at the scan position, ending where the operand ends (or,
 // with `commaEnds`, at a comma): the scan moves behind it. Its evaluation
 // could only report errors, since it holds no operator (the evaluator prints

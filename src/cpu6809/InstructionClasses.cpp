@@ -1,5 +1,6 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
+#include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
@@ -21,21 +22,10 @@ void emitWord(Assembler& as) {
 
 void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMode); }
 
-} // namespace
-
-// Pass 1 of a quiet run lists no line (unless the run stops on it, or a
-// listing was asked for): then nothing of an instruction line shows but its
-// size, and errors raised after the label are never seen. An operand that
-// decides no size (a register list or pair, an immediate value, a branch
-// target, which decides it only by being external) has no effect there but
-// errors and what a lookup of its symbol leaves: the scan passes over it.
-bool onlySizeCounts(const Assembler& as) {
-    return as.run.passNumber == 1 && as.settings.quietMode && !as.run.fatalFlag &&
-           as.settings.listingDestinations == 0 && !as.line.flags.forceLineListing;
-}
-
-namespace {
-
+// In pass 1 of a quiet run an operand that decides no size (a register list
+// or pair, an immediate value, a branch target, which decides it only by
+// being external) has no effect but errors and what a lookup of its symbol
+// leaves: the scan passes over it.
 bool skipRegisters(Assembler& as) {
     if (!onlySizeCounts(as)) return false;
     passOverOperand(as.line);
