@@ -5,10 +5,8 @@
 
 namespace v6809 {
 
-void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
-    if (as.run.passNumber == 1) return;
+void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
     const OperandToken& t = as.expr.slot(item);
-    if (!t.external && !t.relocatable) return; // an absolute field needs no record
     ObjectWriter& w = as.object;
     const uint8_t offset = static_cast<uint8_t>(as.line.codeCount);
     const uint8_t section = static_cast<uint8_t>(t.sectionNumber);
