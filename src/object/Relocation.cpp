@@ -112,10 +112,4 @@ void declareAbsoluteTarget(Assembler& as, int size) {
     out.push_back(static_cast<uint8_t>(size));
 }
 
-bool isRelocatable(Assembler& as, int item) { return as.expr.slot(item).relocatable; }
-
-void rejectExternal(Assembler& as, int item) {
-    if (as.expr.slot(item).external) reportError(as, ErrorCode::IllegalExternalReference);
-}
-
 } // namespace v6809

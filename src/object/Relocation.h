@@ -37,8 +37,10 @@ inline void declareField(Assembler& as, FieldKind kind, int item = 1, int size =
 // names section FF, which no section has, so that the linker corrects the field
 // by the displacement of the line's own section.
 void declareAbsoluteTarget(Assembler& as, int size);
-bool isRelocatable(Assembler& as, int item = 1);
+inline bool isRelocatable(Assembler& as, int item = 1) { return as.expr.slot(item).relocatable; }
 // Reports "ILLEGAL EXTERNAL REFERENCE" where a value must be known now.
-void rejectExternal(Assembler& as, int item = 1);
+inline void rejectExternal(Assembler& as, int item = 1) {
+    if (as.expr.slot(item).external) reportError(as, ErrorCode::IllegalExternalReference);
+}
 
 } // namespace v6809
