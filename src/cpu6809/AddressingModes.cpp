@@ -1,9 +1,11 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
+#include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <array>
 #include <bit>
 #include <initializer_list>
 #if defined(__SSE2__)
@@ -136,26 +138,28 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
 }
 
-// The first character at or after the scan position that is one of `stops`
-// or a NUL; sixteen characters at a time where SSE2 is there.
-char scanAhead(const LineState& line, std::initializer_list<char> stops) {
+// The position of the first character at or after the scan position that is
+// one of `stops`, or a NUL when `nul` is set; sixteen characters at a time
+// where SSE2 is there. Every line ends in a line feed, and the scan stops at
+// the buffer's end anyway.
+[[gnu::always_inline]] inline int stopAt(const LineState& line, std::initializer_list<char> stops, bool nul) {
     int p = line.scanPtr;
 #if defined(__SSE2__)
     if (p >= 0) {
         for (; p + 16 <= LineState::kLineSize; p += 16) {
             __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
-            __m128i hit = _mm_cmpeq_epi8(c, _mm_setzero_si128());
+            __m128i hit = nul ? _mm_cmpeq_epi8(c, _mm_setzero_si128()) : _mm_setzero_si128();
             for (char s : stops) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(s)));
             if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
-                return line.at(p + std::countr_zero(mask));
+                return p + std::countr_zero(mask);
         }
     }
 #endif
     for (;; ++p) {
         char c = line.at(p);
-        if (c == '\0') return c;
+        if (c == '\0' && (nul || p < 0 || p >= LineState::kLineSize)) return p;
         for (char s : stops)
-            if (c == s) return c;
+            if (c == s) return p;
     }
 }
 
@@ -190,26 +194,28 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
 }
 
 // <n,R and >n,R, plain or inside brackets: the offset has the size asked for.
-// `<` or `>` at the scan position; true when a comma follows in the operand.
-bool forcedOffset(Assembler& as) {
+// `<` or `>` at the scan position; true when a comma follows in the operand,
+// `commaAt` then its position.
+bool forcedOffset(Assembler& as, int& commaAt) {
     LineState& line = as.line;
     char c = line.cur();
     if (c != '<' && c != '>') return false;
     ++line.scanPtr;
-    bool indexed = scanAhead(line, kEndsForcedOffset) == ',';
-    --line.scanPtr;
-    if (!indexed) return false;
+    int stop = stopAt(line, kEndsForcedOffset, true);
+    if (line.at(stop) != ',') {
+        --line.scanPtr;
+        return false;
+    }
     as.cpu.forcedOffsetBits = c == '<' ? 8 : 16;
-    ++line.scanPtr;
+    commaAt = stop;
     return true;
 }
 
-// n,R and n,PCR; the scan is on the expression, a comma ahead.
-AddressingMode expressionIndexed(Assembler& as) {
+// n,R and n,PCR; the scan is on the expression, the first comma ahead at `commaAt`.
+AddressingMode expressionIndexed(Assembler& as, int commaAt) {
     LineState& line = as.line;
     int start = line.scanPtr;
-    while (line.cur() != ',') ++line.scanPtr;
-    int commaAt = line.scanPtr++;
+    line.scanPtr = commaAt + 1;
     if (line.cur() == '-') {
         // An offset with auto-decrement is no 6809 form; it keeps the size of ,-R.
         reportError(as, ErrorCode::IllegalAddressingMode);
@@ -282,7 +288,8 @@ AddressingMode indirect(Assembler& as) {
         closingBracket(as);
         return AddressingMode::Indexed;
     }
-    bool forced = forcedOffset(as);
+    int commaAt = -1;
+    bool forced = forcedOffset(as, commaAt);
     if (!forced && lookupRegister(as)) {
         uint8_t acc = as.cpu.registerCode;
         post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
@@ -293,14 +300,16 @@ AddressingMode indirect(Assembler& as) {
         return AddressingMode::Indexed;
     }
     int start = line.scanPtr;
-    if (!forced && scanAhead(line, kEndsIndirectOffset) != ',') {
-        evalUnsigned16(as);
-        post = 0x9F;
-        closingBracket(as);
-        return AddressingMode::Indexed;
+    if (!forced) {
+        commaAt = stopAt(line, kEndsIndirectOffset, true);
+        if (line.at(commaAt) != ',') {
+            evalUnsigned16(as);
+            post = 0x9F;
+            closingBracket(as);
+            return AddressingMode::Indexed;
+        }
     }
-    while (line.cur() != ',') ++line.scanPtr;
-    int commaAt = line.scanPtr++;
+    line.scanPtr = commaAt + 1;
     if (!lookupRegister(as) || (!isIndexRegister(as.cpu.registerCode) && as.cpu.registerCode != reg::PC)) {
         reportError(as, ErrorCode::IllegalRegister);
         post = 0x99;
@@ -313,8 +322,22 @@ AddressingMode indirect(Assembler& as) {
     return AddressingMode::Indexed;
 }
 
+// Pass 1 of a quiet run, an operand that is a name alone: it is only looked
+// up, and the operand slot and value are left as its evaluation would leave
+// them, the symbol's value (0 for an external or unknown name), relocatable
+// as the symbol is. False, nothing done, for any other operand or line.
+bool lookedUpName(Assembler& as) {
+    char c = as.line.cur();
+    if (!(isLetter(c) || c == '_' || c == '?') || !onlySizeCounts(as) || !passOverNumber(as, false, true))
+        return false;
+    const SymbolRecord* r = as.symbols.found ? as.symbols.foundRecord : nullptr;
+    operandValue(as) = r == nullptr || r->has(symflag::External) ? Value80() : r->value;
+    if (r != nullptr && r->has(symflag::Relocatable)) item(as).relocatable = true;
+    return true;
+}
+
 AddressingMode directOrExtended(Assembler& as) {
-    evalUnsigned16(as);
+    if (!lookedUpName(as)) evalUnsigned16(as);
     const OperandToken& t = item(as);
     const Value80& v = operandValue(as);
     uint8_t page = as.cpu.currentDirectPage;
@@ -335,7 +358,8 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     CpuState& cpu = as.cpu;
     // <n,R and >n,R ask for an offset size; <n and >n force direct and extended.
     char first = line.cur();
-    if ((first == '<' || first == '>') && forcedOffset(as)) return expressionIndexed(as);
+    int commaAt;
+    if ((first == '<' || first == '>') && forcedOffset(as, commaAt)) return expressionIndexed(as, commaAt);
     switch (first) {
     case '#':
         ++line.scanPtr;
@@ -346,16 +370,18 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         return AddressingMode::Immediate;
     case '<':
         ++line.scanPtr;
-        evalUnsigned16(as);
+        if (!lookedUpName(as)) evalUnsigned16(as);
         if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage)
             reportError(as, ErrorCode::NotInDirectPage);
         return AddressingMode::Direct;
     case '>':
         ++line.scanPtr;
-        if (immediateWidth == 8)
-            evalWord(as);
-        else
-            evalUnsigned16(as);
+        if (!lookedUpName(as)) {
+            if (immediateWidth == 8)
+                evalWord(as);
+            else
+                evalUnsigned16(as);
+        }
         return AddressingMode::Extended;
     case ',': {
         ++line.scanPtr;
@@ -392,8 +418,79 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
-    if (scanAhead(line, kEndsOperandWord) == ',') return expressionIndexed(as);
+    commaAt = stopAt(line, kEndsOperandWord, true);
+    if (line.at(commaAt) == ',') return expressionIndexed(as, commaAt);
     return directOrExtended(as);
+}
+
+void passOverOperand(LineState& line) { line.scanPtr = stopAt(line, {'\t', '\n', ';', ' '}, false); }
+
+namespace {
+
+// What a character is to a number: letters, digits, "_", "$", "?", "@" and
+// "%", none of them an operator, may belong to one; a blank, tab, ";" or line
+// feed ends it, and so may a comma.
+enum : uint8_t { kOther, kPlain, kEnds, kComma };
+constexpr std::array<uint8_t, 256> kNumberClass = [] {
+    std::array<uint8_t, 256> cls{};
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        bool plain = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                     ch == '_' || ch == '$' || ch == '?' || ch == '@' || ch == '%';
+        cls[static_cast<size_t>(c)] = plain ? kPlain : isOperandEnd(ch) ? kEnds : ch == ',' ? kComma : kOther;
+    }
+    return cls;
+}();
+
+} // namespace
+
+bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    if (as.expr.spaces || start < 0 || start >= LineState::kLineSize - 1) return false;
+    // A term that starts with a digit and is no local label, or with "$", "%"
+    // or "@" and goes on, is read as a number and looks up no symbol.
+    const char* text = line.lineBuffer.data();
+    char first = text[start], mark = as.localLabels.localLabelChar;
+    // A name starts with a letter, "_" or "?" (local labels such as ?1).
+    bool digit = isDigit(first), name = names && (isLetter(first) || first == '_' || first == '?');
+    if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
+    int p = start + 1;
+#if defined(__SSE2__)
+    // Letters, digits and "_", the bulk of every name, skipped sixteen at a
+    // time; the loop below reads on from the first other character.
+    while (p + 16 < LineState::kLineSize) { // p stays within the line
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
+        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
+        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        if (other != 0) {
+            p += std::countr_zero(other);
+            break;
+        }
+        p += 16;
+    }
+#endif
+    uint8_t cls;
+    while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
+    if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
+    int length = p - start;
+    if (name) {
+        // A name that may be a hexadecimal number (FFH) is tried as one first.
+        if (length > 1 && toUpperChar(text[p - 1]) == 'H') return false;
+        // The name alone is looked up as its evaluation looks it up, which
+        // marks the operand slot.
+        SymbolName symbol = plainName(text + start, static_cast<size_t>(length));
+        lookupSymbol(as, symbol, as.expr.operandIndex);
+    } else if (digit ? first == mark || text[p - 1] == mark : length < 2) {
+        return false;
+    }
+    line.scanPtr = p;
+    return true;
 }
 
 void evaluatePcrOffset(Assembler& as) {

@@ -1,8 +1,11 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
+#include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
+
+#include <array>
 
 namespace v6809 {
 
@@ -19,18 +22,28 @@ void emitWord(Assembler& as) {
 
 void illegalMode(Assembler& as) { reportError(as, ErrorCode::IllegalAddressingMode); }
 
-// Pass 1 of a quiet run lists no line (unless the run stops on it, or a
-// listing was asked for): then nothing of an instruction line shows but its
-// size. A register list or pair decides no size, and reading it has no effect
-// but errors (it evaluates nothing, so no expression result is left for a
-// later line either): there the scan just passes over it.
+// In pass 1 of a quiet run an operand that decides no size (a register list
+// or pair, an immediate value, a branch target, which decides it only by
+// being external) has no effect but errors and what a lookup of its symbol
+// leaves: the scan passes over it.
 bool skipRegisters(Assembler& as) {
-    bool shows = as.run.passNumber != 1 || !as.settings.quietMode || as.run.fatalFlag ||
-                 as.settings.listingDestinations != 0 || as.line.flags.forceLineListing;
-    if (shows) return false;
-    LineState& line = as.line;
-    while (!isOperandEnd(line.cur())) ++line.scanPtr;
+    if (!onlySizeCounts(as)) return false;
+    passOverOperand(as.line);
     return true;
+}
+
+// A value that decides no size but by being external, from `from`: true when
+// it is passed over (a name only looked up), its value left as 0.
+bool skipValue(Assembler& as, int from) {
+    if (!onlySizeCounts(as)) return false;
+    int at = as.line.scanPtr;
+    as.line.scanPtr = from;
+    if (passOverNumber(as, false, true)) {
+        as.expr.result.value = Value80();
+        return true;
+    }
+    as.line.scanPtr = at;
+    return false;
 }
 
 // The opcode bytes of one addressing mode: the prefix when there is one, then
@@ -73,11 +86,26 @@ void emitOperand(Assembler& as, AddressingMode mode, bool wordImmediate) {
     }
 }
 
+// An immediate operand where only the size counts: it has the size of the
+// register, whatever its value. An immediate store produces no bytes.
+bool immediateSizeOnly(Assembler& as, int width, bool prefixed, bool immediateAllowed) {
+    CpuState& cpu = as.cpu;
+    if (!skipValue(as, as.line.scanPtr + 1)) return false;
+    if (!immediateAllowed) return true;
+    if (prefixed) emit(as, cpu.opcodeByte1);
+    emit(as, prefixed ? cpu.opcodeByte2 : cpu.opcodeByte1);
+    emit(as, 0);
+    if (width == 16) emit(as, 0);
+    return true;
+}
+
 // The byte, word and store classes: opcode by mode from the 6809 opcode map.
-void memoryClass(Assembler& as, int width, bool prefixed, bool immediateAllowed,
-                 uint8_t (*opcodeFor)(uint8_t, AddressingMode)) {
+// Inline in each class, where the arguments are constants.
+[[gnu::always_inline]] inline void memoryClass(Assembler& as, int width, bool prefixed, bool immediateAllowed,
+                                               uint8_t (*opcodeFor)(uint8_t, AddressingMode)) {
     CpuState& cpu = as.cpu;
     cpu.prefixedOpcode = prefixed;
+    if (as.line.cur() == '#' && immediateSizeOnly(as, width, prefixed, immediateAllowed)) return;
     AddressingMode mode = parseOperand(as, width);
     if (mode == AddressingMode::Immediate && !immediateAllowed) {
         illegalMode(as);
@@ -266,6 +294,21 @@ void sequence6800(Assembler& as) {
     as.line.flags.relaxedEndCheck = true;
 }
 
+// The bits of the PSH/PUL postbyte, by register code.
+constexpr auto kListBits = [] {
+    std::array<uint8_t, 256> bits{};
+    bits[reg::CC] = 0x01;
+    bits[reg::A] = 0x02;
+    bits[reg::B] = 0x04;
+    bits[reg::D] = 0x06;
+    bits[reg::DP] = 0x08;
+    bits[reg::X] = 0x10;
+    bits[reg::Y] = 0x20;
+    bits[reg::U] = bits[reg::S] = 0x40; // the other stack pointer
+    bits[reg::PC] = 0x80;
+    return bits;
+}();
+
 void registerList(Assembler& as) {
     LineState& line = as.line;
     if (skipRegisters(as)) {
@@ -280,19 +323,7 @@ void registerList(Assembler& as) {
             reportError(as, ErrorCode::IllegalRegister);
             break;
         }
-        switch (as.cpu.registerCode) {
-        case reg::CC: mask |= 0x01; break;
-        case reg::A: mask |= 0x02; break;
-        case reg::B: mask |= 0x04; break;
-        case reg::D: mask |= 0x06; break;
-        case reg::DP: mask |= 0x08; break;
-        case reg::X: mask |= 0x10; break;
-        case reg::Y: mask |= 0x20; break;
-        case reg::U:
-        case reg::S: mask |= 0x40; break;
-        case reg::PC: mask |= 0x80; break;
-        default: break;
-        }
+        mask |= kListBits[as.cpu.registerCode];
         if (atEnd()) break;
         if (line.cur() != ',') {
             reportError(as, ErrorCode::SyntaxError);
@@ -314,6 +345,13 @@ void storePrefixed(Assembler& as) { memoryClass(as, 8, true, false, storePrefixe
 void memoryModify(Assembler& as) { memoryClass(as, 8, false, false, memoryModifyByMode); }
 
 void immediateOnly(Assembler& as) {
+    // Two bytes, whatever the operand. Without "#" a name may be a register,
+    // which is not looked up: such an operand is always read.
+    if (as.line.cur() == '#' && skipValue(as, as.line.scanPtr + 1)) {
+        emit(as, as.cpu.opcodeByte1);
+        emit(as, 0);
+        return;
+    }
     AddressingMode mode = parseOperand(as, 8);
     emit(as, as.cpu.opcodeByte1);
     declareField(as, FieldKind::ImmediateByteField);
@@ -330,7 +368,7 @@ void loadEffective(Assembler& as) {
 }
 
 void shortBranch(Assembler& as) {
-    evaluateBranchTarget(as);
+    if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
     CpuState& cpu = as.cpu;
     if (as.expr.slot(1).external) {
         // A short branch cannot reach an external: it becomes the long form.
@@ -352,14 +390,14 @@ void shortBranch(Assembler& as) {
 
 void longBranch(Assembler& as) {
     as.cpu.longBranchShort = true;
-    evaluateBranchTarget(as);
+    if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     longDisplacement(as);
 }
 
 void longBranchPrefixed(Assembler& as) {
     as.cpu.longBranchPrefixed = true;
-    evaluateBranchTarget(as);
+    if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
     emit(as, as.cpu.opcodeByte1);
     emit(as, as.cpu.opcodeByte2);
     longDisplacement(as);

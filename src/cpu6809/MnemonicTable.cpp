@@ -197,8 +197,9 @@ constexpr size_t countNames(auto const& table) {
 static_assert(countNames(kThreeLetter) + countNames(kFourLetter) + countNames(kFiveLetter) == 166,
               "the instruction set has 166 mnemonics");
 
-// The three tables behind one open-addressed index on the whole name, packed a
-// character a byte: a lookup is one probe, and finds what the letter groups hold.
+// The three tables behind one index on the whole name, packed a character a
+// byte. The multiplier gives every name a slot of its own, so a lookup is one
+// probe; it finds what the letter groups hold.
 constexpr uint64_t packName(std::string_view name) {
     uint64_t key = 0;
     for (size_t i = 0; i < name.size(); ++i)
@@ -207,22 +208,27 @@ constexpr uint64_t packName(std::string_view name) {
 }
 
 struct IndexSlot {
-    uint64_t key = 0;
+    uint64_t key = 0; // no name packs to 0
     const MnemonicEntry* entry = nullptr;
 };
 
-constexpr size_t kIndexSize = 512;
-constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 55); }
-static_assert(kIndexSize == size_t{1} << 9, "slotOf yields 9 bits");
+constexpr size_t kIndexSize = 1024;
+constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x2E4E743443133895u) >> 54); }
+static_assert(kIndexSize == size_t{1} << 10, "slotOf yields 10 bits");
 
-constexpr auto kMnemonicIndex = [] {
-    std::array<IndexSlot, kIndexSize> index{};
+struct MnemonicIndex {
+    std::array<IndexSlot, kIndexSize> slots{};
+    bool collision = false;
+};
+
+constexpr MnemonicIndex kMnemonicIndex = [] {
+    MnemonicIndex index;
     auto add = [&](const auto& table) {
         for (const MnemonicEntry& e : table) {
             if (e.name.empty()) continue;
-            size_t i = slotOf(packName(e.name));
-            while (index[i].entry != nullptr) i = (i + 1) % kIndexSize;
-            index[i] = {packName(e.name), &e};
+            IndexSlot& slot = index.slots[slotOf(packName(e.name))];
+            if (slot.entry != nullptr) index.collision = true;
+            slot = {packName(e.name), &e};
         }
     };
     add(kThreeLetter);
@@ -230,37 +236,40 @@ constexpr auto kMnemonicIndex = [] {
     add(kFiveLetter);
     return index;
 }();
+static_assert(!kMnemonicIndex.collision, "every mnemonic has a slot of its own");
 
-// The packed name of the first `length` characters of the name work area: one
-// load of eight bytes, the ones past the word masked off.
-uint64_t workKey(const std::array<char, LineState::kSymbolWork>& work, size_t length) {
+// The packed name in the name work area, up to its first NUL, when it is three
+// to five characters long; 0 for any other.
+uint64_t workKey(const std::array<char, LineState::kSymbolWork>& work) {
+    static_assert(LineState::kSymbolWork >= 8);
     if constexpr (std::endian::native == std::endian::little) {
-        uint64_t key;
-        std::memcpy(&key, work.data(), sizeof key);
-        return key & (~uint64_t{0} >> (64 - 8 * length));
+        // One load of eight bytes. The zero-byte test marks the top bit of
+        // the first NUL, and maybe of bytes above it, never below: no mark in
+        // bytes 0 to 2 and one in bytes 3 to 5 is a length of three to five.
+        uint64_t w;
+        std::memcpy(&w, work.data(), sizeof w);
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+        uint64_t zero = (w - kOnes) & ~w & kHigh;
+        if ((zero & 0x808080u) != 0 || (zero & 0x808080000000u) == 0) return 0;
+        uint64_t firstNul = zero & (~zero + 1);
+        return w & ((firstNul >> 7) - 1);
     } else {
+        size_t length = 0;
+        while (length < 6 && work[length] != '\0') ++length;
+        if (length < 3 || length > 5) return 0;
         return packName(std::string_view(work.data(), length));
     }
-}
-
-const MnemonicEntry* findMnemonic(uint64_t key) {
-    for (size_t i = slotOf(key); kMnemonicIndex[i].entry != nullptr; i = (i + 1) % kIndexSize)
-        if (kMnemonicIndex[i].key == key) return kMnemonicIndex[i].entry;
-    return nullptr;
 }
 
 } // namespace
 
 bool lookupMnemonic(Assembler& as) {
-    const char* work = as.line.symbolWork.data();
-    char first = static_cast<char>(work[0] & ~0x20);
-    if (first < 'A' || first > 'Z') return false;
     // Mnemonics have three to five letters; a longer word is none.
-    size_t length = 0;
-    while (length < 6 && work[length] != '\0') ++length;
-    if (work[0] < 'A' || work[0] > 'Z' || length < 3 || length > 5) return false;
-    const MnemonicEntry* e = findMnemonic(workKey(as.line.symbolWork, length));
-    if (e == nullptr) return false;
+    uint64_t key = workKey(as.line.symbolWork);
+    if (key == 0) return false;
+    const IndexSlot& slot = kMnemonicIndex.slots[slotOf(key)];
+    if (slot.key != key) return false;
+    const MnemonicEntry* e = slot.entry;
     as.cpu.opcodeByte1 = e->opcodeByte1;
     as.cpu.opcodeByte2 = e->opcodeByte2;
     kClassHandlers[static_cast<size_t>(e->cls)](as);

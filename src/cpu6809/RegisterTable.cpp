@@ -71,6 +71,17 @@ constexpr auto kRegisterKeys = [] {
 }();
 static_assert(kRegisters.size() < 256 && kRegisterIndex.size() == 25);
 
+// The register a letter names alone, by letter A to Y; 0xFF for none.
+constexpr uint8_t kNoRegister = 0xFF;
+constexpr auto kOneLetter = [] {
+    std::array<uint8_t, 25> code{};
+    code.fill(kNoRegister);
+    for (const RegisterEntry& e : kRegisters)
+        if (e.name.size() == 1) code[static_cast<size_t>(e.name[0] - 'A')] = e.registerCode;
+    return code;
+}();
+static_assert(kOneLetter['X' - 'A'] == reg::X && kOneLetter['C' - 'A'] == kNoRegister);
+
 } // namespace
 
 bool lookupRegister(Assembler& as) {
@@ -79,7 +90,15 @@ bool lookupRegister(Assembler& as) {
     char first = static_cast<char>(line.at(p) & ~0x20);
     if (first < 'A' || first > 'Y') return false;
     char second = line.at(p + 1);
-    if (!isRegisterDelimiter(second) && !kSecondLetter[static_cast<uint8_t>(second & ~0x20)]) return false;
+    if (isRegisterDelimiter(second)) {
+        // The commonest case, a name of one letter, with one table read.
+        uint8_t code = kOneLetter[static_cast<size_t>(first - 'A')];
+        if (code == kNoRegister) return false;
+        line.scanPtr = p + 1;
+        as.cpu.registerCode = code;
+        return true;
+    }
+    if (!kSecondLetter[static_cast<uint8_t>(second & ~0x20)]) return false;
     // The scan moves on only when a register is found. The name, at most three
     // characters before a delimiter, is packed as the table's names are.
     uint32_t key = 0;

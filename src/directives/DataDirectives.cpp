@@ -1,8 +1,13 @@
 #include "core/Assembler.h"
+#include "cpu6809/Cpu.h"
+#include "cpu6809/SizeOnly.h"
 #include "directives/Directives.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace v6809 {
 
@@ -109,8 +114,13 @@ namespace dir {
 void fcb(Assembler& as) {
     markLabel(as, 0x01);
     as.line.flags.lineIsData = true;
+    bool sizeOnly = onlySizeCounts(as);
     itemList(as, 1, [&] {
         ExprState& e = as.expr;
+        if (sizeOnly && passOverNumber(as, true)) { // a byte, whatever its value
+            if (as.line.roomFor(1)) as.line.appendCode(0);
+            return;
+        }
         char c = as.line.cur();
         e.firstCharMode = true;
         e.stringChars.clear();
@@ -133,7 +143,12 @@ void fcb(Assembler& as) {
 void fdb(Assembler& as) {
     markLabel(as, 0x02);
     as.line.flags.lineIsWordData = true;
+    bool sizeOnly = onlySizeCounts(as);
     itemList(as, 2, [&] {
+        if (sizeOnly && passOverNumber(as, true)) { // a word, whatever its value
+            if (as.line.roomFor(2)) appendBytesOf(as, Value80(), 2, true);
+            return;
+        }
         evalWord(as);
         if (!as.line.roomFor(2)) return;
         declareField(as, FieldKind::AddressField);
@@ -170,9 +185,20 @@ void fcc(Assembler& as) {
     line.flags.lineIsData = true;
     char delimiter = line.cur();
     if (delimiter == '\n') return;
-    ++line.scanPtr;
-    while (line.cur() != delimiter && line.cur() != '\n')
-        line.appendCode(static_cast<uint8_t>(line.lineBuffer[static_cast<size_t>(line.scanPtr++)]));
+    int start = ++line.scanPtr;
+    int end = start;
+    const char* text = line.lineBuffer.data();
+    while (end >= 0 && end < LineState::kLineSize && text[end] != delimiter && text[end] != '\n') ++end;
+    // The characters in one copy, as a byte at a time would append them: those
+    // that fit, the first that does not marking the line.
+    int length = end - start;
+    if (length > 0 && line.roomFor(1)) {
+        int fit = std::min(length, LineState::kCodeSize - line.codeCount);
+        std::memcpy(line.lineCode.data() + line.codeCount, text + start, static_cast<size_t>(fit));
+        line.codeCount += fit;
+        if (fit < length) line.roomFor(1);
+    }
+    line.scanPtr = end;
     if (line.cur() == delimiter) ++line.scanPtr;
 }
 

@@ -6,6 +6,8 @@
 #include "source/LetterGroups.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace v6809 {
@@ -155,9 +157,10 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
 
 static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
 
-// The table behind one open-addressed index on the whole name, packed a
-// character a byte: a lookup is one probe, and finds what the letter groups
-// hold (every name of at most eight characters stands in its letter's group).
+// The table behind one index on the whole name, packed a character a byte.
+// The multiplier gives every name a slot of its own, so a lookup is one
+// probe; it finds what the letter groups hold (every name of at most eight
+// characters stands in its letter's group).
 constexpr uint64_t packName(std::string_view name) {
     uint64_t key = 0;
     for (size_t i = 0; i < name.size(); ++i)
@@ -166,45 +169,65 @@ constexpr uint64_t packName(std::string_view name) {
 }
 
 struct IndexSlot {
-    uint64_t key = 0;
+    uint64_t key = 0; // no name packs to 0
     const DirectiveEntry* entry = nullptr;
 };
 
-constexpr size_t kIndexSize = 256;
-constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 56); }
+constexpr size_t kIndexSize = 512;
+constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x6D6EAE04D7A08A79u) >> 55); }
+static_assert(kIndexSize == size_t{1} << 9, "slotOf yields 9 bits");
 
-constexpr auto kDirectiveIndex = [] {
-    std::array<IndexSlot, kIndexSize> index{};
+struct DirectiveIndex {
+    std::array<IndexSlot, kIndexSize> slots{};
+    bool collision = false;
+};
+
+constexpr DirectiveIndex kDirectiveIndex = [] {
+    DirectiveIndex index;
     for (const DirectiveEntry& e : kDirectives) {
         if (e.name.empty()) continue;
-        size_t i = slotOf(packName(e.name));
-        while (index[i].entry != nullptr) i = (i + 1) % kIndexSize;
-        index[i] = {packName(e.name), &e};
+        IndexSlot& slot = index.slots[slotOf(packName(e.name))];
+        if (slot.entry != nullptr) index.collision = true;
+        slot = {packName(e.name), &e};
     }
     return index;
 }();
+static_assert(!kDirectiveIndex.collision, "every directive has a slot of its own");
 
-const DirectiveEntry* findDirective(std::string_view name) {
-    if (name.empty() || name.size() > 8) return nullptr;
-    uint64_t key = packName(name);
-    for (size_t i = slotOf(key); kDirectiveIndex[i].entry != nullptr; i = (i + 1) % kIndexSize)
-        if (kDirectiveIndex[i].key == key) return kDirectiveIndex[i].entry;
-    return nullptr;
+// The operation word of the name work area, a leading "." dropped, packed;
+// 0 when it is empty or longer than eight characters.
+uint64_t operationKey(const Assembler& as) {
+    const auto& work = as.line.symbolWork;
+    size_t start = work[0] == '.' ? 1 : 0;
+    static_assert(LineState::kSymbolWork >= 10);
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load of eight bytes. The zero-byte test marks the top bit of the
+        // first NUL, and maybe of bytes above it, never below.
+        uint64_t w;
+        std::memcpy(&w, work.data() + start, sizeof w);
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+        uint64_t zero = (w - kOnes) & ~w & kHigh;
+        if (zero == 0) return work[start + 8] == '\0' ? w : 0; // eight characters, or more
+        uint64_t firstNul = zero & (~zero + 1);
+        return w & ((firstNul >> 7) - 1);
+    } else {
+        size_t n = start;
+        while (n < work.size() && work[n] != '\0') ++n;
+        if (n - start > 8) return 0;
+        return packName(std::string_view(work.data() + start, n - start));
+    }
 }
 
-std::string_view operationName(const Assembler& as) {
-    const char* work = as.line.symbolWork.data();
-    size_t n = 0;
-    while (n < as.line.symbolWork.size() && work[n] != '\0') ++n;
-    std::string_view name(work, n);
-    if (!name.empty() && name[0] == '.') name.remove_prefix(1);
-    return name;
+const DirectiveEntry* findDirective(uint64_t key) {
+    if (key == 0) return nullptr;
+    const IndexSlot& slot = kDirectiveIndex.slots[slotOf(key)];
+    return slot.key == key ? slot.entry : nullptr;
 }
 
 } // namespace
 
 bool lookupDirective(Assembler& as) {
-    const DirectiveEntry* e = findDirective(operationName(as));
+    const DirectiveEntry* e = findDirective(operationKey(as));
     if (e == nullptr) return false;
     if (!(as.cond.skipping() && e->skippable)) e->handler(as);
     as.line.flags.relaxedEndCheck = true;
@@ -215,9 +238,7 @@ bool switchToNamedSection(Assembler& as) {
     // The operation as written: case kept, a leading "." dropped.
     const auto& text = as.line.operationText;
     size_t start = text[0] == '.' ? 1 : 0;
-    size_t n = start;
-    while (n < text.size() && text[n] != '\0') ++n;
-    SymbolName name = makeName(std::string_view(text.data() + start, n - start));
+    SymbolName name = makeName(std::string_view(text.data() + start, text.size() - start)); // up to a NUL
     if (!lookupSymbol(as, name, 0) || !as.symbols.foundRecord->has(symflag::SectionName)) return false;
     switchSection(as, *as.symbols.foundRecord, true);
     return true;

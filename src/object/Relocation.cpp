@@ -5,10 +5,8 @@
 
 namespace v6809 {
 
-void declareField(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
-    if (as.run.passNumber == 1) return;
+void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
     const OperandToken& t = as.expr.slot(item);
-    if (!t.external && !t.relocatable) return; // an absolute field needs no record
     ObjectWriter& w = as.object;
     const uint8_t offset = static_cast<uint8_t>(as.line.codeCount);
     const uint8_t section = static_cast<uint8_t>(t.sectionNumber);
@@ -112,12 +110,6 @@ void declareAbsoluteTarget(Assembler& as, int size) {
     putLittle16(out, as.run.lineCount & 0xFFFF);
     putLittle32(out, as.line.locationCounter.low32());
     out.push_back(static_cast<uint8_t>(size));
-}
-
-bool isRelocatable(Assembler& as, int item) { return as.expr.slot(item).relocatable; }
-
-void rejectExternal(Assembler& as, int item) {
-    if (as.expr.slot(item).external) reportError(as, ErrorCode::IllegalExternalReference);
 }
 
 } // namespace v6809

@@ -1,9 +1,9 @@
 #pragma once
+#include "core/Assembler.h"
+
 #include <cstdint>
 
 namespace v6809 {
-
-struct Assembler;
 
 // The kinds of operand fields the linker may have to patch.
 enum class FieldKind : uint8_t {
@@ -16,18 +16,31 @@ enum class FieldKind : uint8_t {
     DataLongField,
 };
 
+// The record of a field of operand slot `item` that is external or
+// relocatable, in pass 2: see declareField.
+void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly);
+
 // Declared just before a field's bytes are appended: turns what the evaluator
 // learned about operand slot `item` into a section-relative (02) or external
 // (03) record for the line. `sectionOnly` drops the external record, for the
-// 8-bit PC-relative offsets.
-void declareField(Assembler& as, FieldKind kind, int item = 1, int size = 2, bool sectionOnly = false);
+// 8-bit PC-relative offsets. Inline, since most fields need no record: pass 1
+// writes none, and an absolute field needs none.
+inline void declareField(Assembler& as, FieldKind kind, int item = 1, int size = 2,
+                         bool sectionOnly = false) {
+    if (as.run.passNumber == 1) return;
+    const OperandToken& t = as.expr.slot(item);
+    if (!t.external && !t.relocatable) return;
+    appendFieldRecord(as, kind, item, size, sectionOnly);
+}
 // --absolute-targets: a PC-relative field of `size` bytes holds the displacement
 // to an absolute address from where the assembler placed the line. The record
 // names section FF, which no section has, so that the linker corrects the field
 // by the displacement of the line's own section.
 void declareAbsoluteTarget(Assembler& as, int size);
-bool isRelocatable(Assembler& as, int item = 1);
+inline bool isRelocatable(Assembler& as, int item = 1) { return as.expr.slot(item).relocatable; }
 // Reports "ILLEGAL EXTERNAL REFERENCE" where a value must be known now.
-void rejectExternal(Assembler& as, int item = 1);
+inline void rejectExternal(Assembler& as, int item = 1) {
+    if (as.expr.slot(item).external) reportError(as, ErrorCode::IllegalExternalReference);
+}
 
 } // namespace v6809

@@ -81,6 +81,28 @@ inline SymbolName nameAt(const char* p, size_t& n) {
     return name;
 }
 
+// The name of a term that holds no NUL, `length` characters at p, where 32
+// bytes can be read: its first 32 characters, NUL padded.
+inline SymbolName plainName(const char* p, size_t length) {
+    SymbolName name;
+#if defined(__SSE2__)
+    // The bytes at positions below the length kept, the others cleared.
+    const __m128i keep = _mm_set1_epi8(static_cast<char>(length < 32 ? length : 32));
+    const __m128i low = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(16));
+    __m128i a =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cmpgt_epi8(keep, low));
+    __m128i b =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_cmpgt_epi8(keep, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data()), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data() + 16), b);
+#else
+    name.fill('\0');
+    std::memcpy(name.data(), p, length < 32 ? length : 32);
+#endif
+    return name;
+}
+
 // The i-th eight bytes of a name, loaded as one word.
 inline uint64_t nameWord(const SymbolName& name, size_t i) {
     uint64_t w;

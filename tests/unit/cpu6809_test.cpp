@@ -161,6 +161,18 @@ TEST(Cpu6809, AHexLookingLabelKeepsItsSizeInPassTwo) {
                            "    4   0007   12               AFTER NOP\n");
 }
 
+TEST(Cpu6809, ValuesThatDecideNoSizeSpeakInBothPasses) {
+    // An immediate value and a long branch target decide no size, yet an
+    // operator out of place still prints its message on the console as each
+    // pass evaluates the line: three lines, twice each.
+    Result r = assemble(" LBRA &5\n LDA #&5\n ANDCC &5\n LDA #1\n LBRA 0\n", {"-q", "-N"});
+    size_t count = 0;
+    for (size_t at = r.out().find("at error 5\n"); at != std::string::npos;
+         at = r.out().find("at error 5\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 6u) << r.out();
+}
+
 namespace {
 
 struct SourceCase {
