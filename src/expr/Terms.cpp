@@ -250,6 +250,20 @@ bool scanLineName(Assembler& as, int start, int end, Value80& value) {
     return symbolTerm(as, name, local, token, value);
 }
 
+namespace {
+
+// The first characters of a term that scanLineName does not read: a number, a
+// character constant, "*" or none.
+constexpr std::array<bool, 256> kSpecialFirst = [] {
+    std::array<bool, 256> special{};
+    for (char c : std::string_view("$%@'\"*")) special[static_cast<uint8_t>(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) special[static_cast<uint8_t>(c)] = true;
+    special[0] = true;
+    return special;
+}();
+
+} // namespace
+
 bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     const char* text = as.line.lineBuffer.data() + start;
     std::string_view token(text, static_cast<size_t>(end - start));
@@ -257,9 +271,7 @@ bool scanLineTerm(Assembler& as, int start, int end, Value80& value) {
     // from the line: every term but a number, a character constant or "*"
     // that does not end with "H" is one for scanTerm (a local label too).
     char c = token.empty() ? '\0' : token[0];
-    bool special =
-        c == '\0' || c == '$' || isDigit(c) || c == '%' || c == '@' || c == '\'' || c == '"' || c == '*';
-    if (!special && !(token.size() > 1 && toUpperChar(token.back()) == 'H'))
+    if (!kSpecialFirst[static_cast<uint8_t>(c)] && !(token.size() > 1 && toUpperChar(token.back()) == 'H'))
         return scanLineName(as, start, end, value);
     // The next commonest, a plain number, as scanTerm reads it first.
     if ((c == '$' || isDigit(c)) && plainNumber(as, token, value)) return true;
