@@ -145,14 +145,34 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
     if (as.cond.skipping()) return;
     SymbolTable& t = as.symbols;
     LineState& line = as.line;
-    bool redefinable = false;
 
-    int operation = declaration ? 0 : operationWordAt(line);
-    char first = toUpperChar(line.at(operation));
-    auto operationWord = [&](std::string_view word) {
-        return first == word[0] && operationIs(line, operation, word);
-    };
-    if (!declaration && operationWord("MACRO")) {
+    // The operation words that change what the label is, told apart by their
+    // first character so that a line compares at most two of them.
+    enum class Word : uint8_t { Other, Macro, Redefinable, Ends };
+    Word word = Word::Other;
+    if (!declaration) {
+        int operation = operationWordAt(line);
+        auto is = [&](std::string_view w) { return operationIs(line, operation, w); };
+        switch (toUpperChar(line.at(operation))) {
+        case 'M':
+            if (is("MACRO")) word = Word::Macro;
+            break;
+        case 'V':
+            if (is("VAR")) word = Word::Redefinable;
+            break;
+        case 'D':
+            if (is("DEFL")) word = Word::Redefinable;
+            break;
+        case 'S':
+            if (is("SET") || is("SECTION")) word = Word::Redefinable;
+            break;
+        case 'E':
+            if (is("ENDS")) word = Word::Ends;
+            break;
+        default: break;
+        }
+    }
+    if (word == Word::Macro) {
         as.macros.macroName = name;
         return;
     }
@@ -183,13 +203,10 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
         if (t.locationPending) giveLocation(as); // the directive may read or set it
         return finish(t.locationSymbol);
     }
-    if (!declaration) {
-        if (operationWord("VAR") || operationWord("DEFL") || operationWord("SET") || operationWord("SECTION"))
-            redefinable = true;
-        if (operationWord("ENDS")) {
-            t.labelOnLine = false;
-            return;
-        }
+    bool redefinable = word == Word::Redefinable;
+    if (word == Word::Ends) {
+        t.labelOnLine = false;
+        return;
     }
     if (redefinable && local) {
         reportError(as, ErrorCode::IllegalLocalLabel);
