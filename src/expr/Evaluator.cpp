@@ -381,6 +381,25 @@ FirstTerm firstTerm(Assembler& as, int plainEnd) {
 // look at in full.
 // `plainEnd` is set where the letters, digits and "_" behind the first
 // character end, when they were looked at; else -1.
+// The first characters of an operand that is not a name alone: one that may
+// end a term, a quote, or the start of a number.
+constexpr std::array<bool, 256> kNotAloneNameFirst = [] {
+    std::array<bool, 256> notAlone = kMayEndTerm;
+    for (char c : std::string_view("'\"$%@0123456789")) notAlone[static_cast<uint8_t>(c)] = true;
+    return notAlone;
+}();
+
+// What the character behind the letters and digits of a name says: the name
+// is alone, is alone unless the blank lies in quotes, or is not alone.
+enum class AfterName : uint8_t { NotAlone, Ends, Blank };
+constexpr std::array<AfterName, 256> kAfterName = [] {
+    std::array<AfterName, 256> after{};
+    for (char c : std::string_view("\n,\t;]")) after[static_cast<uint8_t>(c)] = AfterName::Ends;
+    after[0] = AfterName::Ends;
+    after[' '] = AfterName::Blank;
+    return after;
+}();
+
 int aloneNameEnd(Assembler& as, int& plainEnd) {
     plainEnd = -1;
 #if defined(__SSE2__)
@@ -389,25 +408,16 @@ int aloneNameEnd(Assembler& as, int& plainEnd) {
     if (as.expr.spaces || start < 0 || start + 33 > LineState::kLineSize) return -1;
     const char* text = line.lineBuffer.data();
     char c = text[start];
-    if (kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"' || c == '$' || isDigit(c) || c == '%' ||
-        c == '@')
-        return -1;
+    if (kNotAloneNameFirst[static_cast<uint8_t>(c)]) return -1;
     // From the second character on, as plainTermEnd looks.
     unsigned other = otherThanPlain(text + start + 1);
     if (other == 0 && (other = otherThanPlain(text + start + 17) << 16) == 0) return -1;
     int end = start + 1 + std::countr_zero(other);
     plainEnd = end;
     if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
-    switch (text[end]) {
-    case '\n':
-    case ',':
-    case '\t':
-    case ';':
-    case '\0':
-    case ']': return end;
-    case ' ': return insideQuotes(as, end) ? -1 : end;
-    default: return -1;
-    }
+    AfterName after = kAfterName[static_cast<uint8_t>(text[end])];
+    if (after == AfterName::Ends || (after == AfterName::Blank && !insideQuotes(as, end))) return end;
+    return -1;
 #else
     (void)as;
     return -1;
