@@ -100,12 +100,15 @@ SymbolRecord* replay(SymbolTable& t, const SymbolName& name) {
 
 // When the passes assembled different lines, the replayed record may belong to
 // another name; the label then uses its own record so that no other symbol is
-// overwritten.
-SymbolRecord* replayFor(Assembler& as, const SymbolName& name) {
+// overwritten. `named`: whether the record is one of `name`, not the scratch.
+SymbolRecord* replayFor(Assembler& as, const SymbolName& name, bool& named) {
+    named = true;
     SymbolRecord* r = replay(as.symbols, name);
     if (r != nullptr && sameName(r->name, name)) return r;
     SymbolRecord* own = searchBucket(as.symbols, name);
-    return own != nullptr ? own : &as.symbols.scratch;
+    if (own != nullptr) return own;
+    named = false;
+    return &as.symbols.scratch;
 }
 
 // The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
@@ -224,7 +227,8 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
         if (as.run.passNumber == 2) {
             if (!known) return finish(&t.scratch);
             SymbolRecord* r = t.foundRecord;
-            return finish(r->line == as.run.lineCount ? replayFor(as, name) : r);
+            bool named;
+            return finish(r->line == as.run.lineCount ? replayFor(as, name, named) : r);
         }
         if (known) return finish(t.foundRecord);
     } else if (local) {
@@ -247,12 +251,13 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
         if (!redefinable && as.localLabels.scopeUsed) closeLocalScope(as);
         return finish(r);
     }
-    SymbolRecord* r = replayFor(as, name);
+    bool named;
+    SymbolRecord* r = replayFor(as, name, named);
     finish(r);
     if (as.localLabels.scopeUsed) closeLocalScope(as);
-    // The replayed record, when the index holds it for its name, is the one the
+    // The label's record, when the index holds it for its name, is the one the
     // check's search would find.
-    checkDefinition(as, name, false, r->firstOfName && sameName(r->name, name) ? r : nullptr);
+    checkDefinition(as, name, false, named && r->firstOfName ? r : nullptr);
 }
 
 } // namespace
