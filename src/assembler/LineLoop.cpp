@@ -23,10 +23,10 @@ enum class Next { Operation, EndCheck, Listing };
 
 // The states the label and operation fields change, reset after a line that
 // reached them (or after the start of a pass, which sets the mark): nothing of
-// that line may leak into the next.
+// that line may leak into the next. The object's queues were emptied when the
+// line was accounted for.
 void resetFieldStates(Assembler& as) {
     as.line.fieldsUsed = false;
-    as.object.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();
     as.macros.resetLine();
@@ -50,9 +50,12 @@ void accountPreviousLine(Assembler& as) {
     // Code marks its section used in both passes: a later ORG then moves the
     // location and leaves the section's origin alone in pass 2 as well.
     if (as.run.passNumber == 2) {
-        writeLineRecords(as);
+        writeLineRecords(as); // which also empties the object's queues
         if (line.codeCount != 0) line.sectionUsed = true;
-    } else if (line.codeCount != 0) {
+        return;
+    }
+    as.object.resetLine();
+    if (line.codeCount != 0) {
         line.sectionUsed = true;
         addCount(line.sectionByteCount, line.codeCount);
     }
