@@ -228,7 +228,12 @@ void indentedWord(const LineState& line, int& start, int& end) {
     unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
     if (blanks != 0xFFFF) {
         start = std::countr_one(blanks);
-        __m128i other = _mm_or_si128(_mm_or_si128(is('\n'), is(';')), _mm_or_si128(is(':'), is('*')));
+        // With bit 0 set, ":" and ";" are both ";"; with bit 5 set, the line
+        // feed and "*" are both "*", and no other byte is either.
+        auto either = [&c](char bit, char e) {
+            return _mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(bit)), _mm_set1_epi8(e));
+        };
+        __m128i other = _mm_or_si128(either(0x01, ';'), either(0x20, '*'));
         unsigned ends = (blanks | static_cast<unsigned>(_mm_movemask_epi8(other))) >> start;
         end = ends != 0 ? start + std::countr_zero(ends) : wordEnd(line, start, kEndsIndented);
         return;
