@@ -483,7 +483,6 @@ bool assembleOneLine(Assembler& as) {
         resetFieldStates(as);
     }
     line.resetLine();
-    as.source.lineCut = false;
 
     // Reading a line never ends the run; the loop looks at the fatal flag after every line.
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
@@ -494,7 +493,12 @@ bool assembleOneLine(Assembler& as) {
 
     line.scanPtr = 0; // lineStart, which no line moves
     ++as.run.lineCount;
-    if (as.source.lineCut) reportError(as, ErrorCode::LineTooLong);
+    // Only reading sets the mark, and it is cleared once reported: no store
+    // for every line.
+    if (as.source.lineCut) {
+        as.source.lineCut = false;
+        reportError(as, ErrorCode::LineTooLong);
+    }
 
     // Most lines neither look at the keyboard nor start a page; only the
     // keyboard can stop the run.

@@ -15,7 +15,7 @@ namespace {
 
 // The offset of the first line feed, end mark or byte with bit 7 set among the
 // first n bytes of p (n at most the line buffer's size), each also copied to the
-// line buffer `to`, or n when there is none. Sixteen bytes at a time where SSE2
+// line buffer `to`, that byte too, or n when there is none. Sixteen bytes at a time where SSE2
 // is there, eight otherwise; both the block and the line buffer have room for
 // the bytes a last step reads or writes past n.
 size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
@@ -54,8 +54,8 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     }
     for (; i < n; ++i) {
         uint8_t c = p[i];
-        if (c == 0x0A || c == 0x1A || c >= 0x80) return i;
         to[i] = static_cast<char>(c);
+        if (c == 0x0A || c == 0x1A || c >= 0x80) return i;
     }
     return n;
 #endif
@@ -74,8 +74,8 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     f.next = next + i + 1;
     d = static_cast<int>(i);
     // Both LF and CR LF end a line; only a CR right before the LF is dropped.
-    if (d > 0 && from[i - 1] == '\r' && !as.source.lineCut) --d;
-    to[d] = '\n';
+    // The line feed was copied with the line: only a dropped CR moves it.
+    if (d > 0 && from[i - 1] == '\r' && !as.source.lineCut) to[--d] = '\n';
     return true;
 }
 
