@@ -135,6 +135,7 @@ void closeInclude(Assembler& as) {
     as.platform.close(as.source.include.handle);
     as.source.include.handle = Platform::kNoFile;
     as.source.includeActive = false;
+    as.source.otherRead = as.source.sourceEnded;
 }
 
 // A main file's line that takePlainLine does not take. Out of line, like the
@@ -147,7 +148,7 @@ void closeInclude(Assembler& as) {
         return true;
     }
     // Characters after the main file's last line end are not a line.
-    src.sourceEnded = true;
+    src.sourceEnded = src.otherRead = true;
     return false;
 }
 
@@ -172,7 +173,7 @@ void closeInclude(Assembler& as) {
         return true;
     }
     if (src.sourceEnded) return false;
-    src.sourceEnded = true; // END was assembled
+    src.sourceEnded = src.otherRead = true; // END was assembled
     src.endSeen = false;
     return false;
 }
@@ -186,6 +187,7 @@ void SourceStack::startPass(Assembler& as) {
     includeActive = false;
     endSeen = false;
     sourceEnded = false;
+    otherRead = false;
     lineCut = false;
     mainLine = includeLine = 0;
     lineFromInclude = false;
@@ -196,7 +198,7 @@ bool openInclude(Assembler& as, const std::string& name) {
     src.include.handle = as.platform.openRead(name);
     if (src.include.handle == Platform::kNoFile) return false;
     src.include.rewind();
-    src.includeActive = true;
+    src.includeActive = src.otherRead = true;
     src.includeName = name;
     src.includeLine = 0;
     if (std::find(src.filesRead.begin(), src.filesRead.end(), name) == src.filesRead.end())
@@ -206,7 +208,7 @@ bool openInclude(Assembler& as, const std::string& name) {
 
 bool readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
-    if (src.includeActive || src.endSeen || src.sourceEnded) return readOtherLine(as);
+    if (src.otherRead || src.endSeen) return readOtherLine(as);
     src.lineFromInclude = false;
     int d = 0;
     if (!takePlainLine(as, src.main, d)) return readOtherMainLine(as);
