@@ -23,10 +23,10 @@ enum class Next { Operation, EndCheck, Listing };
 
 // The states the label and operation fields change, reset after a line that
 // reached them (or after the start of a pass, which sets the mark): nothing of
-// that line may leak into the next.
+// that line may leak into the next. The object's queues were emptied when the
+// line was accounted for.
 void resetFieldStates(Assembler& as) {
     as.line.fieldsUsed = false;
-    as.object.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();
     as.macros.resetLine();
@@ -50,9 +50,12 @@ void accountPreviousLine(Assembler& as) {
     // Code marks its section used in both passes: a later ORG then moves the
     // location and leaves the section's origin alone in pass 2 as well.
     if (as.run.passNumber == 2) {
-        writeLineRecords(as);
+        writeLineRecords(as); // which also empties the object's queues
         if (line.codeCount != 0) line.sectionUsed = true;
-    } else if (line.codeCount != 0) {
+        return;
+    }
+    as.object.resetLine();
+    if (line.codeCount != 0) {
         line.sectionUsed = true;
         addCount(line.sectionByteCount, line.codeCount);
     }
@@ -225,7 +228,12 @@ void indentedWord(const LineState& line, int& start, int& end) {
     unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
     if (blanks != 0xFFFF) {
         start = std::countr_one(blanks);
-        __m128i other = _mm_or_si128(_mm_or_si128(is('\n'), is(';')), _mm_or_si128(is(':'), is('*')));
+        // With bit 0 set, ":" and ";" are both ";"; with bit 5 set, the line
+        // feed and "*" are both "*", and no other byte is either.
+        auto either = [&c](char bit, char e) {
+            return _mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(bit)), _mm_set1_epi8(e));
+        };
+        __m128i other = _mm_or_si128(either(0x01, ';'), either(0x20, '*'));
         unsigned ends = (blanks | static_cast<unsigned>(_mm_movemask_epi8(other))) >> start;
         end = ends != 0 ? start + std::countr_zero(ends) : wordEnd(line, start, kEndsIndented);
         return;
@@ -475,7 +483,6 @@ bool assembleOneLine(Assembler& as) {
         resetFieldStates(as);
     }
     line.resetLine();
-    as.source.lineCut = false;
 
     // Reading a line never ends the run; the loop looks at the fatal flag after every line.
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
@@ -486,7 +493,12 @@ bool assembleOneLine(Assembler& as) {
 
     line.scanPtr = 0; // lineStart, which no line moves
     ++as.run.lineCount;
-    if (as.source.lineCut) reportError(as, ErrorCode::LineTooLong);
+    // Only reading sets the mark, and it is cleared once reported: no store
+    // for every line.
+    if (as.source.lineCut) {
+        as.source.lineCut = false;
+        reportError(as, ErrorCode::LineTooLong);
+    }
 
     // Most lines neither look at the keyboard nor start a page; only the
     // keyboard can stop the run.

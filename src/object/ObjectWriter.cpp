@@ -114,6 +114,8 @@ namespace {
     ObjectWriter& w = as.object;
     if (!w.relocA.empty()) append(as, w.relocA);
     if (!w.relocB.empty()) append(as, w.relocB);
+    w.relocA.clear();
+    w.relocB.clear();
 }
 
 // Every case of writeLineRecords. Out of line, like appendRelocations, so that
@@ -126,9 +128,11 @@ namespace {
         as.cpu.directPageChanged = false;
     }
     size_t n = static_cast<size_t>(as.line.codeCount);
-    if (n == 0) return; // the pending location waits for code
-    writeCodeRecord(as, as.line.lineCode.data(), n);
-    appendRelocations(as);
+    if (n != 0) { // without code the pending location waits, and relocations are dropped
+        writeCodeRecord(as, as.line.lineCode.data(), n);
+        appendRelocations(as);
+    }
+    w.resetLine();
 }
 
 } // namespace

@@ -79,7 +79,8 @@ void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n);
 void writeObjectOpening(Assembler& as);
 // Section table and the records that open the code, between the passes.
 void writeObjectSectionTable(Assembler& as);
-// The line just finished goes to the object file (pass 2).
+// The line just finished goes to the object file (pass 2); its queued records
+// are left empty, as resetLine leaves them.
 void writeLineRecords(Assembler& as);
 // Start address, end of the record stream and the public symbols, after pass 2.
 void writeObjectClosing(Assembler& as);

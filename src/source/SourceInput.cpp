@@ -15,7 +15,7 @@ namespace {
 
 // The offset of the first line feed, end mark or byte with bit 7 set among the
 // first n bytes of p (n at most the line buffer's size), each also copied to the
-// line buffer `to`, or n when there is none. Sixteen bytes at a time where SSE2
+// line buffer `to`, that byte too, or n when there is none. Sixteen bytes at a time where SSE2
 // is there, eight otherwise; both the block and the line buffer have room for
 // the bytes a last step reads or writes past n.
 size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
@@ -54,8 +54,8 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     }
     for (; i < n; ++i) {
         uint8_t c = p[i];
-        if (c == 0x0A || c == 0x1A || c >= 0x80) return i;
         to[i] = static_cast<char>(c);
+        if (c == 0x0A || c == 0x1A || c >= 0x80) return i;
     }
     return n;
 #endif
@@ -74,8 +74,8 @@ size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     f.next = next + i + 1;
     d = static_cast<int>(i);
     // Both LF and CR LF end a line; only a CR right before the LF is dropped.
-    if (d > 0 && from[i - 1] == '\r' && !as.source.lineCut) --d;
-    to[d] = '\n';
+    // The line feed was copied with the line: only a dropped CR moves it.
+    if (d > 0 && from[i - 1] == '\r' && !as.source.lineCut) to[--d] = '\n';
     return true;
 }
 
@@ -135,6 +135,7 @@ void closeInclude(Assembler& as) {
     as.platform.close(as.source.include.handle);
     as.source.include.handle = Platform::kNoFile;
     as.source.includeActive = false;
+    as.source.otherRead = as.source.sourceEnded;
 }
 
 // A main file's line that takePlainLine does not take. Out of line, like the
@@ -147,7 +148,7 @@ void closeInclude(Assembler& as) {
         return true;
     }
     // Characters after the main file's last line end are not a line.
-    src.sourceEnded = true;
+    src.sourceEnded = src.otherRead = true;
     return false;
 }
 
@@ -172,7 +173,7 @@ void closeInclude(Assembler& as) {
         return true;
     }
     if (src.sourceEnded) return false;
-    src.sourceEnded = true; // END was assembled
+    src.sourceEnded = src.otherRead = true; // END was assembled
     src.endSeen = false;
     return false;
 }
@@ -186,6 +187,7 @@ void SourceStack::startPass(Assembler& as) {
     includeActive = false;
     endSeen = false;
     sourceEnded = false;
+    otherRead = false;
     lineCut = false;
     mainLine = includeLine = 0;
     lineFromInclude = false;
@@ -196,7 +198,7 @@ bool openInclude(Assembler& as, const std::string& name) {
     src.include.handle = as.platform.openRead(name);
     if (src.include.handle == Platform::kNoFile) return false;
     src.include.rewind();
-    src.includeActive = true;
+    src.includeActive = src.otherRead = true;
     src.includeName = name;
     src.includeLine = 0;
     if (std::find(src.filesRead.begin(), src.filesRead.end(), name) == src.filesRead.end())
@@ -206,7 +208,7 @@ bool openInclude(Assembler& as, const std::string& name) {
 
 bool readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
-    if (src.includeActive || src.endSeen || src.sourceEnded) return readOtherLine(as);
+    if (src.otherRead || src.endSeen) return readOtherLine(as);
     src.lineFromInclude = false;
     int d = 0;
     if (!takePlainLine(as, src.main, d)) return readOtherMainLine(as);

@@ -43,6 +43,9 @@ struct SourceStack {
     bool endSeen = false;     // END was assembled; acted on at the next read
     bool sourceEnded = false; // the main source is exhausted
     bool lineCut = false;     // the last line read was longer than the line buffer
+    // includeActive or sourceEnded, kept where either changes: with endSeen the
+    // one test of whether a line is read other than from the main file.
+    bool otherRead = false;
 
     // Where the lines come from, for messages and dependency rules: the include
     // file as opened, each file's own line count, and every file read.
