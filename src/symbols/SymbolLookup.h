@@ -8,10 +8,14 @@
 
 namespace v6809 {
 
-// A hash of the whole 32-byte name, spread over every bit of the index.
+// A hash of the whole 32-byte name, spread over every bit of the index. A
+// product carries a byte's influence only upward, so the last characters of a
+// word (lab1234, lab1235) reach the low bits only through the final mix.
 inline size_t nameHash(const SymbolName& name) {
     uint64_t h = (nameWord(name, 0) * 0x9E3779B97F4A7C15u) ^ (nameWord(name, 1) * 0xC2B2AE3D27D4EB4Fu) ^
                  (nameWord(name, 2) * 0x165667B19E3779F9u) ^ (nameWord(name, 3) * 0xD6E8FEB86659FD93u);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93u;
     return static_cast<size_t>(h ^ (h >> 32));
 }
 

@@ -1,6 +1,7 @@
 #include "AsmEnv.h"
 #include "TestSupport.h"
 #include "object/ObjectReader.h"
+#include "symbols/SymbolLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,25 @@ TEST(SymbolTable, BucketsGrowAsFarAsTheNamesNeed) {
     EXPECT_EQ(object.publics.front().serial, 4);
     EXPECT_EQ(nameOf(object.publics.back()), sameHashName(count - 1));
     EXPECT_EQ(object.publics.back().serial, count + 3);
+}
+
+TEST(SymbolTable, NamesThatDifferInTheirLastCharactersSpreadOverTheIndex) {
+    // Numbered names (lab0, lab1, ...) differ in the top bytes of a name word;
+    // clustered slots would make each new name walk past all its neighbours.
+    for (const char* prefix : {"lab", "snd_init_buf", "a_label_of_twenty_four__"}) {
+        std::vector<SymbolRecord> records(20000);
+        std::vector<SymbolRecord*> index(65536, nullptr);
+        size_t steps = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i].name = makeName(prefix + std::to_string(i));
+            size_t home = nameHash(records[i].name) & (index.size() - 1);
+            size_t slot = probeIndex(index, records[i].name);
+            ASSERT_EQ(index[slot], nullptr);
+            index[slot] = &records[i];
+            steps += (slot - home) & (index.size() - 1);
+        }
+        EXPECT_LT(steps, records.size()) << prefix;
+    }
 }
 
 TEST(SymbolTable, TheSymbolPastTheLastSerialStopsTheAssembly) {
