@@ -142,6 +142,7 @@ void writeTerminal(Assembler& as, std::string_view text) {
 }
 
 // Copies n characters to the disk block, written out whenever it fills.
+// (kFileBlock, not the block's size: the room behind is writeDiskDirect's.)
 void putDisk(Assembler& as, const char* text, size_t n) {
     ListingWriter& w = as.listing;
     while (n > 0) {
@@ -171,10 +172,93 @@ size_t findTabOrFeed(std::string_view text, size_t from) {
     return i;
 }
 
+// A bit for each tab or line feed among the sixteen bytes at p.
+unsigned tabOrFeedBits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\n')))));
+#else
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        if (p[i] == '\t' || p[i] == '\n') bits |= 1u << i;
+    return bits;
+#endif
+}
+
+// Writes out whole blocks from the front of the disk block and moves what is
+// left behind them to its start.
+void flushFullBlocks(Assembler& as) {
+    ListingWriter& w = as.listing;
+    while (w.fileFill >= ListingWriter::kFileBlock) {
+        if (as.platform.write(w.file, w.fileBlock.data(), ListingWriter::kFileBlock) !=
+            ListingWriter::kFileBlock)
+            as.run.fatalFlag = true;
+        w.fileFill -= ListingWriter::kFileBlock;
+        std::memmove(w.fileBlock.data(), w.fileBlock.data() + ListingWriter::kFileBlock, w.fileFill);
+    }
+}
+
+// writeDisk for a text that wraps nowhere, which is nearly every line: the text
+// is copied into the disk block whole and scanned there, a tab or line feed at
+// a time, to follow the column; then its line feeds are widened to CR LF in
+// place. The block is written out at the same points as byte by byte. Returns
+// false, having put nothing, for a text that would wrap or is too long or has
+// too many line feeds.
+bool writeDiskDirect(Assembler& as, std::string_view text) {
+    ListingWriter& w = as.listing;
+    const size_t n = text.size();
+    if (n > ListingWriter::kDirectText) return false;
+    uint8_t* out = w.fileBlock.data() + w.fileFill;
+    std::memcpy(out, text.data(), n);
+    std::array<size_t, ListingWriter::kDirectFeeds> feeds;
+    size_t feedCount = 0;
+    int column = 0;
+    size_t runStart = 0; // the first character behind the last tab or line feed
+    for (size_t base = 0; base < n; base += 16) {
+        // The loads may reach past the text, never past the block.
+        unsigned bits = tabOrFeedBits(out + base);
+        if (n - base < 16) bits &= (1u << (n - base)) - 1;
+        while (bits != 0) {
+            size_t at = base + static_cast<size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            column += static_cast<int>(at - runStart);
+            if (column >= w.lineWidth) return false;
+            if (out[at] == '\t') {
+                column = (column / 8 + 1) * 8;
+                if (column >= w.lineWidth) return false;
+            } else {
+                if (feedCount == feeds.size()) return false;
+                feeds[feedCount++] = at;
+                column = 0;
+            }
+            runStart = at + 1;
+        }
+    }
+    column += static_cast<int>(n - runStart);
+    if (column >= w.lineWidth) return false;
+    // Last line feed first: the characters behind the k-th (from 0) move k + 1
+    // to the right, and it becomes CR LF.
+    size_t end = n;
+    for (size_t k = feedCount; k-- > 0;) {
+        size_t at = feeds[k];
+        if (end > at + 1) std::memmove(out + at + k + 2, out + at + 1, end - at - 1);
+        out[at + k] = '\r';
+        out[at + k + 1] = '\n';
+        end = at;
+    }
+    w.column = column;
+    w.lineCountOnPage = static_cast<uint16_t>(w.lineCountOnPage + feedCount);
+    w.fileFill += n + feedCount;
+    flushFullBlocks(as);
+    return true;
+}
+
 // The disk alone: what writePrinterDisk does character by character, with the
 // characters between tabs and line feeds copied as runs, each as far as the
 // line width lets it go.
 void writeDisk(Assembler& as, std::string_view text) {
+    if (writeDiskDirect(as, text)) return;
     ListingWriter& w = as.listing;
     w.column = 0;
     size_t i = 0;

@@ -13,6 +13,13 @@ struct Assembler;
 // Listing lines, pages and the three destinations: terminal, printer, disk.
 struct ListingWriter {
     static constexpr size_t kFileBlock = 8192;
+    // A text of up to kDirectText characters is copied into the disk block in
+    // one piece and put right there, with up to kDirectFeeds line feeds
+    // widened to CR LF; the block has room for it behind a block's worth, and
+    // for the sixteen-byte loads that scan it.
+    static constexpr size_t kDirectText = 1024;
+    static constexpr size_t kDirectFeeds = 16;
+    static constexpr size_t kBlockRoom = kFileBlock + kDirectText + 16 + kDirectFeeds;
     static constexpr int kCodeField = 16;
     static constexpr int kContinuationIndent = 32;
     static constexpr unsigned kNarrowestPage =
@@ -37,7 +44,7 @@ struct ListingWriter {
     uint8_t xrefColumns = 11;
 
     Platform::Handle file = Platform::kNoFile;
-    std::array<uint8_t, kFileBlock> fileBlock{};
+    std::array<uint8_t, kBlockRoom> fileBlock{};
     size_t fileFill = 0;
 
     void startPass();
