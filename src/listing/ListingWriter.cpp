@@ -43,61 +43,100 @@ uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
     return atLeastOne(columns);
 }
 
-// The line number right-aligned in five columns (more when it has more
-// digits) and three blanks, built in place.
-void formatLineNumber(Assembler& as) {
-    char digits[10];
-    int count = 0;
-    for (uint32_t n = as.run.lineCount; count == 0 || n != 0; n /= 10)
-        digits[count++] = static_cast<char>('0' + n % 10);
-    std::string& out = as.listing.listingLine;
-    if (count < 5) out.append(static_cast<size_t>(5 - count), ' ');
-    while (count > 0) out.push_back(digits[--count]);
-    out.append(3, ' ');
+namespace {
+
+// Two hex digits for every byte value, so that a byte is put with one copy.
+constexpr std::array<char, 512> kHexPairs = [] {
+    std::array<char, 512> t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        t[2 * b] = hexDigit(b >> 4);
+        t[2 * b + 1] = hexDigit(b & 0xF);
+    }
+    return t;
+}();
+
+char* putHexByte(char* p, unsigned b) {
+    std::memcpy(p, &kHexPairs[2 * (b & 0xFF)], 2);
+    return p + 2;
 }
 
-void formatAddress(Assembler& as) {
-    std::string& out = as.listing.listingLine;
-    if (as.line.flags.listNoAddress || as.cond.skipping()) {
-        out.append(7, ' ');
-        return;
-    }
+// The columns in front of a line's text are built in a field of blanks, which
+// most of them stay, and go into the listing line with one copy. The widest
+// head: ten digits, then 3 + 7 + 16 + 15 + 16 columns and the tab.
+constexpr size_t kHeadRoom = 96;
+
+// The line number right-aligned in five columns, more when it has more digits.
+char* putLineNumber(char* p, uint32_t n) {
+    int digits = 1;
+    for (uint32_t m = n; m >= 10; m /= 10) ++digits;
+    char* end = p + (digits < 5 ? 5 : digits);
+    char* q = end;
+    do {
+        *--q = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}
+
+// The address and three blanks, or seven blanks.
+char* putAddress(char* p, const Assembler& as) {
+    if (as.line.flags.listNoAddress || as.cond.skipping()) return p + 7;
     const Value80& where =
         as.line.flags.listSavedLocation ? as.line.flags.savedLocation : as.line.locationCounter;
     unsigned address = where.low16();
-    const char field[7] = {hexDigit(address >> 12),
-                           hexDigit((address >> 8) & 0xF),
-                           hexDigit((address >> 4) & 0xF),
-                           hexDigit(address & 0xF),
-                           ' ',
-                           ' ',
-                           ' '};
-    out.append(field, sizeof field);
+    putHexByte(putHexByte(p, address >> 8), address);
+    return p + 7;
 }
 
-namespace {
-
-// Appends up to `items` items of the line's code from `first` (bytes, or pairs
+// Puts up to `items` items of the line's code from `first` (bytes, or pairs
 // for word data), each followed by a blank; returns the bytes shown.
-int appendCodeItems(Assembler& as, int first, int items) {
-    const LineState& line = as.line;
+int putCodeItems(char*& p, const LineState& line, int first, int items) {
     int step = line.flags.lineIsWordData ? 2 : 1;
     int shown = 0;
-    char field[32]; // at most 5 bytes or 3 pairs, each item with its blank
-    size_t n = 0;
     for (int i = 0; i < items && first + shown < line.codeCount; ++i) {
-        for (int k = 0; k < step && first + shown < line.codeCount; ++k, ++shown) {
-            unsigned b = line.lineCode[static_cast<size_t>(first + shown)];
-            field[n++] = hexDigit(b >> 4);
-            field[n++] = hexDigit(b & 0xF);
-        }
-        field[n++] = ' ';
+        for (int k = 0; k < step && first + shown < line.codeCount; ++k, ++shown)
+            p = putHexByte(p, line.lineCode[static_cast<size_t>(first + shown)]);
+        ++p;
     }
-    as.listing.listingLine.append(field, n);
     return shown;
 }
 
 int itemsPerLine(const LineState& line) { return line.flags.lineIsWordData ? 3 : 5; }
+
+} // namespace
+
+void formatLineHead(Assembler& as) {
+    LineState& line = as.line;
+    char head[kHeadRoom];
+    std::memset(head, ' ', sizeof head);
+    char* p = putLineNumber(head, as.run.lineCount) + 3;
+    p = putAddress(p, as);
+    int budget = ListingWriter::kCodeField;
+    if (line.flags.showCondDepth) {
+        *p++ = '[';
+        p = putHexByte(p, static_cast<unsigned>(as.cond.condDepth));
+        *p++ = ']';
+        p += 12;
+        budget = 0;
+    }
+    line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount);
+    if (line.flags.listValue) {
+        p = putHexByte(putHexByte(p, line.flags.listedValue.byte(1)), line.flags.listedValue.byte(0));
+        budget -= 4;
+    } else {
+        int shown = putCodeItems(p, line, 0, itemsPerLine(line));
+        line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount - shown);
+        budget -= line.flags.lineIsWordData ? (shown + 1) / 2 * 5 : shown * 3;
+        // Continuation lines show the address of their first byte.
+        addToValue(line.locationCounter, shown);
+    }
+    if (line.flags.bytesNotShown != 0) line.flags.moreCodeBytes = true;
+    if (budget > 0) p += budget;
+    *p++ = '\t';
+    as.listing.listingLine.assign(head, p);
+}
+
+namespace {
 
 // The printer gets a TAB as blanks, the disk keeps it; a line feed becomes CR LF.
 void putPrinterDisk(Assembler& as, uint8_t destinations, char c) {
@@ -318,39 +357,21 @@ void writePrinterDisk(Assembler& as, std::string_view text, uint8_t destinations
 
 } // namespace
 
-void formatCodeBytes(Assembler& as, int budget) {
-    LineState& line = as.line;
-    std::string& out = as.listing.listingLine;
-    line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount);
-    if (line.flags.listValue) {
-        appendHexByte(out, line.flags.listedValue.byte(1));
-        appendHexByte(out, line.flags.listedValue.byte(0));
-        budget -= 4;
-    } else {
-        int shown = appendCodeItems(as, 0, itemsPerLine(line));
-        line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount - shown);
-        budget -= line.flags.lineIsWordData ? (shown + 1) / 2 * 5 : shown * 3;
-        // Continuation lines show the address of their first byte.
-        addToValue(line.locationCounter, shown);
-    }
-    if (line.flags.bytesNotShown != 0) line.flags.moreCodeBytes = true;
-    if (budget > 0) out.append(static_cast<size_t>(budget), ' ');
-    out.push_back('\t');
-}
-
 void listContinuationLines(Assembler& as) {
     LineState& line = as.line;
     while (line.flags.bytesNotShown != 0) {
         as.listing.listingLine.clear();
         pageStep(as);
         if (as.console.stopped()) return;
-        as.listing.listingLine.append(8, ' ');
-        formatAddress(as);
+        char head[kHeadRoom];
+        std::memset(head, ' ', sizeof head);
+        char* p = putAddress(head + 8, as);
         int first = line.codeCount - line.flags.bytesNotShown;
-        int shown = appendCodeItems(as, first, itemsPerLine(line));
+        int shown = putCodeItems(p, line, first, itemsPerLine(line));
         line.flags.bytesNotShown = static_cast<uint16_t>(line.flags.bytesNotShown - shown);
         addToValue(line.locationCounter, shown);
-        as.listing.listingLine.push_back('\n');
+        *p++ = '\n';
+        as.listing.listingLine.assign(head, p);
         emitListingLine(as, as.listing.listingLine);
     }
 }

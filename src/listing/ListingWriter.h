@@ -57,9 +57,10 @@ struct ListingWriter {
 uint8_t xrefColumnsForPass(uint16_t lineWidth);
 uint8_t xrefColumnsForDirective(uint16_t lineWidth);
 
-void formatLineNumber(Assembler& as);
-void formatAddress(Assembler& as);
-void formatCodeBytes(Assembler& as, int budget);
+// The listing line up to the tab in front of the source text: line number,
+// address, code (or the conditional depth); notes the code left for
+// continuation lines.
+void formatLineHead(Assembler& as);
 void listContinuationLines(Assembler& as);
 void pageStep(Assembler& as);
 void emitListingLine(Assembler& as, std::string_view text);
