@@ -238,6 +238,35 @@ void flushFullBlocks(Assembler& as) {
     }
 }
 
+// True for a text of n characters at p, followed by sixteen NULs, whose one
+// line feed ends it and that would not reach the line width even if each of
+// its tabs went eight columns: the text as it is, but for CR LF at its end.
+bool endsItsOnlyLine(const uint8_t* p, size_t n, unsigned lineWidth) {
+    if (n == 0 || p[n - 1] != '\n') return false;
+    unsigned tabs = 0, feeds = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts the tabs and feeds that pass it: one a step at
+    // most, and kDirectText / 16 steps fit in a byte.
+    const __m128i tab = _mm_set1_epi8('\t'), feed = _mm_set1_epi8('\n');
+    __m128i tabLanes = _mm_setzero_si128(), feedLanes = _mm_setzero_si128();
+    for (size_t base = 0; base < n; base += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
+        tabLanes = _mm_sub_epi8(tabLanes, _mm_cmpeq_epi8(w, tab));
+        feedLanes = _mm_sub_epi8(feedLanes, _mm_cmpeq_epi8(w, feed));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    __m128i tabSums = _mm_sad_epu8(tabLanes, zero), feedSums = _mm_sad_epu8(feedLanes, zero);
+    tabs = static_cast<unsigned>(_mm_cvtsi128_si32(tabSums) + _mm_extract_epi16(tabSums, 4));
+    feeds = static_cast<unsigned>(_mm_cvtsi128_si32(feedSums) + _mm_extract_epi16(feedSums, 4));
+#else
+    for (size_t i = 0; i < n; ++i) {
+        tabs += p[i] == '\t';
+        feeds += p[i] == '\n';
+    }
+#endif
+    return feeds == 1 && n - 1 + 7 * static_cast<size_t>(tabs) < lineWidth;
+}
+
 // writeDisk for a text that wraps nowhere, which is nearly every line: the text
 // is copied into the disk block whole and scanned there, a tab or line feed at
 // a time, to follow the column; then its line feeds are widened to CR LF in
@@ -250,14 +279,23 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
     if (n > ListingWriter::kDirectText) return false;
     uint8_t* out = w.fileBlock.data() + w.fileFill;
     std::memcpy(out, text.data(), n);
+    // The loads below may reach up to 15 bytes past the text, never past the block.
+    std::memset(out + n, 0, 16);
+    if (endsItsOnlyLine(out, n, w.lineWidth)) {
+        out[n - 1] = '\r';
+        out[n] = '\n';
+        w.column = 0;
+        ++w.lineCountOnPage;
+        w.fileFill += n + 1;
+        flushFullBlocks(as);
+        return true;
+    }
     std::array<size_t, ListingWriter::kDirectFeeds> feeds;
     size_t feedCount = 0;
     int column = 0;
     size_t runStart = 0; // the first character behind the last tab or line feed
     for (size_t base = 0; base < n; base += 16) {
-        // The loads may reach past the text, never past the block.
         unsigned bits = tabOrFeedBits(out + base);
-        if (n - base < 16) bits &= (1u << (n - base)) - 1;
         while (bits != 0) {
             size_t at = base + static_cast<size_t>(std::countr_zero(bits));
             bits &= bits - 1;

@@ -19,7 +19,8 @@ struct ListingWriter {
     // for the sixteen-byte loads that scan it.
     static constexpr size_t kDirectText = 1024;
     static constexpr size_t kDirectFeeds = 16;
-    static constexpr size_t kBlockRoom = kFileBlock + kDirectText + 16 + kDirectFeeds;
+    static constexpr size_t kBlockRoom = kFileBlock + kDirectText + 16;
+    static_assert(kDirectFeeds <= 16 && kDirectText / 16 < 256);
     static constexpr int kCodeField = 16;
     static constexpr int kContinuationIndent = 32;
     static constexpr unsigned kNarrowestPage =
