@@ -45,59 +45,10 @@ uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
 
 namespace {
 
-// Two hex digits for every byte value, so that a byte is put with one copy.
-constexpr std::array<char, 512> kHexPairs = [] {
-    std::array<char, 512> t{};
-    for (unsigned b = 0; b < 256; ++b) {
-        t[2 * b] = hexDigit(b >> 4);
-        t[2 * b + 1] = hexDigit(b & 0xF);
-    }
-    return t;
-}();
-
-char* putHexByte(char* p, unsigned b) {
-    std::memcpy(p, &kHexPairs[2 * (b & 0xFF)], 2);
-    return p + 2;
-}
-
 // The columns in front of a line's text are built in a field of blanks, which
 // most of them stay, and go into the listing line with one copy. The widest
 // head: ten digits, then 3 + 7 + 16 + 15 + 16 columns and the tab.
 constexpr size_t kHeadRoom = 96;
-
-// Two decimal digits for every number below 100.
-constexpr std::array<char, 200> kDecimalPairs = [] {
-    std::array<char, 200> t{};
-    for (unsigned i = 0; i < 100; ++i) {
-        t[2 * i] = static_cast<char>('0' + i / 10);
-        t[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
-
-// The line number right-aligned in five columns, more when it has more digits.
-char* putLineNumber(char* p, uint32_t n) {
-    if (n < 100000) {
-        // Two digits at a time, then the leading zeros blanked.
-        char d[5];
-        uint32_t high = n / 100;
-        std::memcpy(d + 3, &kDecimalPairs[2 * (n % 100)], 2);
-        std::memcpy(d + 1, &kDecimalPairs[2 * (high % 100)], 2);
-        d[0] = static_cast<char>('0' + high / 100);
-        for (int i = 0; i < 4 && d[i] == '0'; ++i) d[i] = ' ';
-        std::memcpy(p, d, 5);
-        return p + 5;
-    }
-    int digits = 6;
-    for (uint32_t m = n / 1000000; m != 0; m /= 10) ++digits;
-    char* end = p + digits;
-    char* q = end;
-    do {
-        *--q = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    return end;
-}
 
 // The address and three blanks, or seven blanks.
 char* putAddress(char* p, const Assembler& as) {
