@@ -46,7 +46,9 @@ std::vector<const SymbolRecord*> sortedSymbols(Assembler& as) {
              &r});
     });
     std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        if (a.key != b.key) return a.key < b.key;
+        // Word by word: std::array's own comparison goes through memcmp.
+        for (size_t i = 0; i < a.key.size(); ++i)
+            if (a.key[i] != b.key[i]) return a.key[i] < b.key[i];
         return a.stored > b.stored;
     });
     std::vector<const SymbolRecord*> symbols;
