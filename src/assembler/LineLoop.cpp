@@ -429,26 +429,21 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
     as.platform.writeError(text);
 }
 
-void listLine(Assembler& as) {
+// Out of line: a run without a listing lists hardly a line.
+[[gnu::noinline]] void listLine(Assembler& as) {
     LineState& line = as.line;
     ListingWriter& w = as.listing;
-    w.listingLine.clear(); // built only for a line that is listed
-    formatLineNumber(as);
-    formatAddress(as);
     line.flags.moreCodeBytes = false;
-    int budget = ListingWriter::kCodeField;
-    if (line.flags.showCondDepth) {
-        w.listingLine += '[';
-        appendHexByte(w.listingLine, static_cast<unsigned>(as.cond.condDepth) & 0xFF);
-        w.listingLine += ']';
-        w.listingLine.append(12, ' ');
-        budget = 0;
-    }
-    formatCodeBytes(as, budget);
+    formatLineHead(as); // built only for a line that is listed
     const char* text = line.lineBuffer.data() + line.lineStart;
-    const char* end = std::find(text, text + (LineState::kLineSize - line.lineStart), '\n');
-    w.listingLine.append(text, end);
-    w.listingLine += '\n';
+    const size_t room = static_cast<size_t>(LineState::kLineSize - line.lineStart);
+    // The text with its line feed; memchr finds the feed a word at a time.
+    if (const void* feed = std::memchr(text, '\n', room)) {
+        w.listingLine.append(text, static_cast<const char*>(feed) + 1);
+    } else {
+        w.listingLine.append(text, room);
+        w.listingLine += '\n';
+    }
     if (line.flags.errorFlag) {
         appendErrorLine(w.listingLine, line.flags.error);
         ++as.run.errorCount;

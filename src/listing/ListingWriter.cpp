@@ -43,61 +43,72 @@ uint8_t xrefColumnsForDirective(uint16_t lineWidth) {
     return atLeastOne(columns);
 }
 
-// The line number right-aligned in five columns (more when it has more
-// digits) and three blanks, built in place.
-void formatLineNumber(Assembler& as) {
-    char digits[10];
-    int count = 0;
-    for (uint32_t n = as.run.lineCount; count == 0 || n != 0; n /= 10)
-        digits[count++] = static_cast<char>('0' + n % 10);
-    std::string& out = as.listing.listingLine;
-    if (count < 5) out.append(static_cast<size_t>(5 - count), ' ');
-    while (count > 0) out.push_back(digits[--count]);
-    out.append(3, ' ');
-}
+namespace {
 
-void formatAddress(Assembler& as) {
-    std::string& out = as.listing.listingLine;
-    if (as.line.flags.listNoAddress || as.cond.skipping()) {
-        out.append(7, ' ');
-        return;
-    }
+// The columns in front of a line's text are built in a field of blanks, which
+// most of them stay, and go into the listing line with one copy. The widest
+// head: ten digits, then 3 + 7 + 16 + 15 + 16 columns and the tab.
+constexpr size_t kHeadRoom = 96;
+
+// The address and three blanks, or seven blanks.
+char* putAddress(char* p, const Assembler& as) {
+    if (as.line.flags.listNoAddress || as.cond.skipping()) return p + 7;
     const Value80& where =
         as.line.flags.listSavedLocation ? as.line.flags.savedLocation : as.line.locationCounter;
     unsigned address = where.low16();
-    const char field[7] = {hexDigit(address >> 12),
-                           hexDigit((address >> 8) & 0xF),
-                           hexDigit((address >> 4) & 0xF),
-                           hexDigit(address & 0xF),
-                           ' ',
-                           ' ',
-                           ' '};
-    out.append(field, sizeof field);
+    putHexByte(putHexByte(p, address >> 8), address);
+    return p + 7;
 }
 
-namespace {
-
-// Appends up to `items` items of the line's code from `first` (bytes, or pairs
+// Puts up to `items` items of the line's code from `first` (bytes, or pairs
 // for word data), each followed by a blank; returns the bytes shown.
-int appendCodeItems(Assembler& as, int first, int items) {
-    const LineState& line = as.line;
+int putCodeItems(char*& p, const LineState& line, int first, int items) {
     int step = line.flags.lineIsWordData ? 2 : 1;
     int shown = 0;
-    char field[32]; // at most 5 bytes or 3 pairs, each item with its blank
-    size_t n = 0;
     for (int i = 0; i < items && first + shown < line.codeCount; ++i) {
-        for (int k = 0; k < step && first + shown < line.codeCount; ++k, ++shown) {
-            unsigned b = line.lineCode[static_cast<size_t>(first + shown)];
-            field[n++] = hexDigit(b >> 4);
-            field[n++] = hexDigit(b & 0xF);
-        }
-        field[n++] = ' ';
+        for (int k = 0; k < step && first + shown < line.codeCount; ++k, ++shown)
+            p = putHexByte(p, line.lineCode[static_cast<size_t>(first + shown)]);
+        ++p;
     }
-    as.listing.listingLine.append(field, n);
     return shown;
 }
 
 int itemsPerLine(const LineState& line) { return line.flags.lineIsWordData ? 3 : 5; }
+
+} // namespace
+
+void formatLineHead(Assembler& as) {
+    LineState& line = as.line;
+    char head[kHeadRoom];
+    std::memset(head, ' ', sizeof head);
+    char* p = putLineNumber(head, as.run.lineCount) + 3;
+    p = putAddress(p, as);
+    int budget = ListingWriter::kCodeField;
+    if (line.flags.showCondDepth) {
+        *p++ = '[';
+        p = putHexByte(p, static_cast<unsigned>(as.cond.condDepth));
+        *p++ = ']';
+        p += 12;
+        budget = 0;
+    }
+    line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount);
+    if (line.flags.listValue) {
+        p = putHexByte(putHexByte(p, line.flags.listedValue.byte(1)), line.flags.listedValue.byte(0));
+        budget -= 4;
+    } else {
+        int shown = putCodeItems(p, line, 0, itemsPerLine(line));
+        line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount - shown);
+        budget -= line.flags.lineIsWordData ? (shown + 1) / 2 * 5 : shown * 3;
+        // Continuation lines show the address of their first byte.
+        addToValue(line.locationCounter, shown);
+    }
+    if (line.flags.bytesNotShown != 0) line.flags.moreCodeBytes = true;
+    if (budget > 0) p += budget;
+    *p++ = '\t';
+    as.listing.listingLine.assign(head, p);
+}
+
+namespace {
 
 // The printer gets a TAB as blanks, the disk keeps it; a line feed becomes CR LF.
 void putPrinterDisk(Assembler& as, uint8_t destinations, char c) {
@@ -142,6 +153,7 @@ void writeTerminal(Assembler& as, std::string_view text) {
 }
 
 // Copies n characters to the disk block, written out whenever it fills.
+// (kFileBlock, not the block's size: the room behind is writeDiskDirect's.)
 void putDisk(Assembler& as, const char* text, size_t n) {
     ListingWriter& w = as.listing;
     while (n > 0) {
@@ -171,10 +183,131 @@ size_t findTabOrFeed(std::string_view text, size_t from) {
     return i;
 }
 
+// A bit for each tab or line feed among the sixteen bytes at p.
+unsigned tabOrFeedBits(const uint8_t* p) {
+#if defined(__SSE2__)
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\n')))));
+#else
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        if (p[i] == '\t' || p[i] == '\n') bits |= 1u << i;
+    return bits;
+#endif
+}
+
+// Writes out whole blocks from the front of the disk block and moves what is
+// left behind them to its start.
+void flushFullBlocks(Assembler& as) {
+    ListingWriter& w = as.listing;
+    while (w.fileFill >= ListingWriter::kFileBlock) {
+        if (as.platform.write(w.file, w.fileBlock.data(), ListingWriter::kFileBlock) !=
+            ListingWriter::kFileBlock)
+            as.run.fatalFlag = true;
+        w.fileFill -= ListingWriter::kFileBlock;
+        std::memmove(w.fileBlock.data(), w.fileBlock.data() + ListingWriter::kFileBlock, w.fileFill);
+    }
+}
+
+// True for a text of n characters at p, followed by sixteen NULs, whose one
+// line feed ends it and that would not reach the line width even if each of
+// its tabs went eight columns: the text as it is, but for CR LF at its end.
+bool endsItsOnlyLine(const uint8_t* p, size_t n, unsigned lineWidth) {
+    if (n == 0 || p[n - 1] != '\n') return false;
+    unsigned tabs = 0, feeds = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts the tabs and feeds that pass it: one a step at
+    // most, and kDirectText / 16 steps fit in a byte.
+    const __m128i tab = _mm_set1_epi8('\t'), feed = _mm_set1_epi8('\n');
+    __m128i tabLanes = _mm_setzero_si128(), feedLanes = _mm_setzero_si128();
+    for (size_t base = 0; base < n; base += 16) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
+        tabLanes = _mm_sub_epi8(tabLanes, _mm_cmpeq_epi8(w, tab));
+        feedLanes = _mm_sub_epi8(feedLanes, _mm_cmpeq_epi8(w, feed));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    __m128i tabSums = _mm_sad_epu8(tabLanes, zero), feedSums = _mm_sad_epu8(feedLanes, zero);
+    tabs = static_cast<unsigned>(_mm_cvtsi128_si32(tabSums) + _mm_extract_epi16(tabSums, 4));
+    feeds = static_cast<unsigned>(_mm_cvtsi128_si32(feedSums) + _mm_extract_epi16(feedSums, 4));
+#else
+    for (size_t i = 0; i < n; ++i) {
+        tabs += p[i] == '\t';
+        feeds += p[i] == '\n';
+    }
+#endif
+    return feeds == 1 && n - 1 + 7 * static_cast<size_t>(tabs) < lineWidth;
+}
+
+// writeDisk for a text that wraps nowhere, which is nearly every line: the text
+// is copied into the disk block whole and scanned there, a tab or line feed at
+// a time, to follow the column; then its line feeds are widened to CR LF in
+// place. The block is written out at the same points as byte by byte. Returns
+// false, having put nothing, for a text that would wrap or is too long or has
+// too many line feeds.
+bool writeDiskDirect(Assembler& as, std::string_view text) {
+    ListingWriter& w = as.listing;
+    const size_t n = text.size();
+    if (n > ListingWriter::kDirectText) return false;
+    uint8_t* out = w.fileBlock.data() + w.fileFill;
+    std::memcpy(out, text.data(), n);
+    // The loads below may reach up to 15 bytes past the text, never past the block.
+    std::memset(out + n, 0, 16);
+    if (endsItsOnlyLine(out, n, w.lineWidth)) {
+        out[n - 1] = '\r';
+        out[n] = '\n';
+        w.column = 0;
+        ++w.lineCountOnPage;
+        w.fileFill += n + 1;
+        flushFullBlocks(as);
+        return true;
+    }
+    std::array<size_t, ListingWriter::kDirectFeeds> feeds;
+    size_t feedCount = 0;
+    int column = 0;
+    size_t runStart = 0; // the first character behind the last tab or line feed
+    for (size_t base = 0; base < n; base += 16) {
+        unsigned bits = tabOrFeedBits(out + base);
+        while (bits != 0) {
+            size_t at = base + static_cast<size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            column += static_cast<int>(at - runStart);
+            if (column >= w.lineWidth) return false;
+            if (out[at] == '\t') {
+                column = (column / 8 + 1) * 8;
+                if (column >= w.lineWidth) return false;
+            } else {
+                if (feedCount == feeds.size()) return false;
+                feeds[feedCount++] = at;
+                column = 0;
+            }
+            runStart = at + 1;
+        }
+    }
+    column += static_cast<int>(n - runStart);
+    if (column >= w.lineWidth) return false;
+    // Last line feed first: the characters behind the k-th (from 0) move k + 1
+    // to the right, and it becomes CR LF.
+    size_t end = n;
+    for (size_t k = feedCount; k-- > 0;) {
+        size_t at = feeds[k];
+        if (end > at + 1) std::memmove(out + at + k + 2, out + at + 1, end - at - 1);
+        out[at + k] = '\r';
+        out[at + k + 1] = '\n';
+        end = at;
+    }
+    w.column = column;
+    w.lineCountOnPage = static_cast<uint16_t>(w.lineCountOnPage + feedCount);
+    w.fileFill += n + feedCount;
+    flushFullBlocks(as);
+    return true;
+}
+
 // The disk alone: what writePrinterDisk does character by character, with the
 // characters between tabs and line feeds copied as runs, each as far as the
 // line width lets it go.
 void writeDisk(Assembler& as, std::string_view text) {
+    if (writeDiskDirect(as, text)) return;
     ListingWriter& w = as.listing;
     w.column = 0;
     size_t i = 0;
@@ -234,39 +367,21 @@ void writePrinterDisk(Assembler& as, std::string_view text, uint8_t destinations
 
 } // namespace
 
-void formatCodeBytes(Assembler& as, int budget) {
-    LineState& line = as.line;
-    std::string& out = as.listing.listingLine;
-    line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount);
-    if (line.flags.listValue) {
-        appendHexByte(out, line.flags.listedValue.byte(1));
-        appendHexByte(out, line.flags.listedValue.byte(0));
-        budget -= 4;
-    } else {
-        int shown = appendCodeItems(as, 0, itemsPerLine(line));
-        line.flags.bytesNotShown = static_cast<uint16_t>(line.codeCount - shown);
-        budget -= line.flags.lineIsWordData ? (shown + 1) / 2 * 5 : shown * 3;
-        // Continuation lines show the address of their first byte.
-        addToValue(line.locationCounter, shown);
-    }
-    if (line.flags.bytesNotShown != 0) line.flags.moreCodeBytes = true;
-    if (budget > 0) out.append(static_cast<size_t>(budget), ' ');
-    out.push_back('\t');
-}
-
 void listContinuationLines(Assembler& as) {
     LineState& line = as.line;
     while (line.flags.bytesNotShown != 0) {
         as.listing.listingLine.clear();
         pageStep(as);
         if (as.console.stopped()) return;
-        as.listing.listingLine.append(8, ' ');
-        formatAddress(as);
+        char head[kHeadRoom];
+        std::memset(head, ' ', sizeof head);
+        char* p = putAddress(head + 8, as);
         int first = line.codeCount - line.flags.bytesNotShown;
-        int shown = appendCodeItems(as, first, itemsPerLine(line));
+        int shown = putCodeItems(p, line, first, itemsPerLine(line));
         line.flags.bytesNotShown = static_cast<uint16_t>(line.flags.bytesNotShown - shown);
         addToValue(line.locationCounter, shown);
-        as.listing.listingLine.push_back('\n');
+        *p++ = '\n';
+        as.listing.listingLine.assign(head, p);
         emitListingLine(as, as.listing.listingLine);
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/Platform.h"
+#include "source/CharClass.h"
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,14 @@ struct Assembler;
 // Listing lines, pages and the three destinations: terminal, printer, disk.
 struct ListingWriter {
     static constexpr size_t kFileBlock = 8192;
+    // A text of up to kDirectText characters is copied into the disk block in
+    // one piece and put right there, with up to kDirectFeeds line feeds
+    // widened to CR LF; the block has room for it behind a block's worth, and
+    // for the sixteen-byte loads that scan it.
+    static constexpr size_t kDirectText = 1024;
+    static constexpr size_t kDirectFeeds = 16;
+    static constexpr size_t kBlockRoom = kFileBlock + kDirectText + 16;
+    static_assert(kDirectFeeds <= 16 && kDirectText / 16 < 256);
     static constexpr int kCodeField = 16;
     static constexpr int kContinuationIndent = 32;
     static constexpr unsigned kNarrowestPage =
@@ -37,7 +47,7 @@ struct ListingWriter {
     uint8_t xrefColumns = 11;
 
     Platform::Handle file = Platform::kNoFile;
-    std::array<uint8_t, kFileBlock> fileBlock{};
+    std::array<uint8_t, kBlockRoom> fileBlock{};
     size_t fileFill = 0;
 
     void startPass();
@@ -50,9 +60,61 @@ struct ListingWriter {
 uint8_t xrefColumnsForPass(uint16_t lineWidth);
 uint8_t xrefColumnsForDirective(uint16_t lineWidth);
 
-void formatLineNumber(Assembler& as);
-void formatAddress(Assembler& as);
-void formatCodeBytes(Assembler& as, int budget);
+// Two hex digits for every byte value, so that a byte is put with one copy.
+inline constexpr std::array<char, 512> kHexPairs = [] {
+    std::array<char, 512> t{};
+    for (unsigned b = 0; b < 256; ++b) {
+        t[2 * b] = hexDigit(b >> 4);
+        t[2 * b + 1] = hexDigit(b & 0xF);
+    }
+    return t;
+}();
+
+// Two decimal digits for every number below 100.
+inline constexpr std::array<char, 200> kDecimalPairs = [] {
+    std::array<char, 200> t{};
+    for (unsigned i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// Two hex digits of the low byte of b at p; returns p + 2.
+inline char* putHexByte(char* p, unsigned b) {
+    std::memcpy(p, &kHexPairs[2 * (b & 0xFF)], 2);
+    return p + 2;
+}
+
+// A line number right-aligned in five columns, more when it has more digits;
+// returns the end. Inline: every listed line puts one.
+inline char* putLineNumber(char* p, uint32_t n) {
+    if (n < 100000) {
+        // Two digits at a time, then the leading zeros blanked.
+        char d[5];
+        uint32_t high = n / 100;
+        std::memcpy(d + 3, &kDecimalPairs[2 * (n % 100)], 2);
+        std::memcpy(d + 1, &kDecimalPairs[2 * (high % 100)], 2);
+        d[0] = static_cast<char>('0' + high / 100);
+        for (int i = 0; i < 4 && d[i] == '0'; ++i) d[i] = ' ';
+        std::memcpy(p, d, 5);
+        return p + 5;
+    }
+    int digits = 6;
+    for (uint32_t m = n / 1000000; m != 0; m /= 10) ++digits;
+    char* end = p + digits;
+    char* q = end;
+    do {
+        *--q = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}
+
+// The listing line up to the tab in front of the source text: line number,
+// address, code (or the conditional depth); notes the code left for
+// continuation lines.
+void formatLineHead(Assembler& as);
 void listContinuationLines(Assembler& as);
 void pageStep(Assembler& as);
 void emitListingLine(Assembler& as, std::string_view text);

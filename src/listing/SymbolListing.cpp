@@ -1,10 +1,13 @@
 #include "listing/SymbolListing.h"
 
 #include "core/Assembler.h"
+#include "listing/ListingWriter.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace v6809 {
@@ -15,29 +18,65 @@ constexpr std::string_view kColumnHeading =
     "Defined            Symbol Name             Value                References";
 constexpr size_t kReferenceIndent = 54; // the columns in front of the first reference
 
+// A symbol with its sort key: the name as four big-endian words, so that
+// comparing the words compares the bytes of the name as unsigned characters,
+// and its place in storage order.
+struct SortEntry {
+    std::array<uint64_t, 4> key;
+    uint32_t stored;
+    const SymbolRecord* record;
+};
+
+uint64_t bigEndianWord(const char* p) {
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = w << 8 | static_cast<uint8_t>(p[i]);
+    return w;
+}
+
 // Ascending by the bytes of the name; of two equal names the one stored later
 // comes first.
 std::vector<const SymbolRecord*> sortedSymbols(Assembler& as) {
-    std::vector<const SymbolRecord*> symbols;
+    std::vector<SortEntry> entries;
     as.symbols.forEach([&](const SymbolRecord& r) {
-        if (&r != as.symbols.locationSymbol) symbols.push_back(&r);
+        if (&r == as.symbols.locationSymbol) return;
+        const char* n = r.name.data();
+        entries.push_back(
+            {{bigEndianWord(n), bigEndianWord(n + 8), bigEndianWord(n + 16), bigEndianWord(n + 24)},
+             static_cast<uint32_t>(entries.size()),
+             &r});
     });
-    std::reverse(symbols.begin(), symbols.end());
-    std::stable_sort(symbols.begin(), symbols.end(), [](const SymbolRecord* a, const SymbolRecord* b) {
-        return std::lexicographical_compare(
-            a->name.begin(), a->name.end(), b->name.begin(), b->name.end(),
-            [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
+    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+        // Word by word: std::array's own comparison goes through memcmp.
+        for (size_t i = 0; i < a.key.size(); ++i)
+            if (a.key[i] != b.key[i]) return a.key[i] < b.key[i];
+        return a.stored > b.stored;
     });
+    std::vector<const SymbolRecord*> symbols;
+    symbols.reserve(entries.size());
+    for (const SortEntry& e : entries) symbols.push_back(e.record);
     return symbols;
 }
 
-// The lines that referred to each serial, in the order they were recorded.
-std::vector<std::vector<uint16_t>> referencesBySerial(const SymbolTable& t) {
-    std::vector<std::vector<uint16_t>> refs;
-    t.forEachReference([&](const XrefEntry& e) {
-        if (e.serial >= refs.size()) refs.resize(static_cast<size_t>(e.serial) + 1);
-        refs[e.serial].push_back(e.line);
-    });
+// The lines that referred to each serial, in the order they were recorded, in
+// one array: those of serial s from first[s] to first[s + 1]. A line is
+// listed by its low 16 bits.
+struct References {
+    std::vector<uint32_t> first;
+    std::vector<uint16_t> lines;
+};
+
+References referencesBySerial(const SymbolTable& t) {
+    References refs;
+    size_t serials = 0;
+    t.forEachReference(
+        [&](const XrefEntry& e) { serials = std::max(serials, static_cast<size_t>(e.serial) + 1); });
+    refs.first.assign(serials + 1, 0);
+    t.forEachReference([&](const XrefEntry& e) { ++refs.first[e.serial + 1u]; });
+    for (size_t s = 1; s <= serials; ++s) refs.first[s] += refs.first[s - 1];
+    refs.lines.resize(refs.first[serials]);
+    std::vector<uint32_t> next(refs.first.begin(), refs.first.end() - 1);
+    t.forEachReference(
+        [&](const XrefEntry& e) { refs.lines[next[e.serial]++] = static_cast<uint16_t>(e.line); });
     return refs;
 }
 
@@ -57,21 +96,28 @@ void writeDebugRecord(Assembler& as, const SymbolRecord& r) {
     appendBytes(as, record.data(), p);
 }
 
-std::string symbolLine(const SymbolRecord& r) {
-    std::string line = r.line == 0 ? std::string("  Pre") : decimal(r.line, 5);
-    line.append(4, ' ');
-    size_t n = nameLength(r.name);
-    line.append(r.name.data(), n).append(32 - n, ' ');
-    line.push_back(r.has(symflag::Equ | symflag::Set) ? '=' : ' ');
-    if (r.has(symflag::External)) {
-        line.append("  External  ");
+// The columns of a symbol line in front of its references. `p` has room for
+// kSymbolHead characters and is blank.
+constexpr size_t kSymbolHead = 10 + 4 + 32 + 1 + 12;
+
+char* putSymbolHead(char* p, const SymbolRecord& r) {
+    if (r.line == 0) {
+        std::memcpy(p, "  Pre", 5);
+        p += 5;
     } else {
-        line.append("  ");
-        appendHexByte(line, r.value.byte(1));
-        appendHexByte(line, r.value.byte(0));
-        line.append(6, ' ');
+        p = putLineNumber(p, r.line);
     }
-    return line;
+    p += 4;
+    size_t n = nameLength(r.name);
+    std::memcpy(p, r.name.data(), n);
+    p += 32;
+    *p++ = r.has(symflag::Equ | symflag::Set) ? '=' : ' ';
+    if (r.has(symflag::External)) {
+        std::memcpy(p, "  External  ", 12);
+        return p + 12;
+    }
+    p = putHexByte(putHexByte(p + 2, r.value.byte(1)), r.value.byte(0));
+    return p + 6;
 }
 
 } // namespace
@@ -84,9 +130,11 @@ void printSymbolTable(Assembler& as) {
         as.listing.subtitleLine = kColumnHeading;
     }
     as.object.debugPosition = debug ? as.object.position() : 0;
-    std::vector<std::vector<uint16_t>> refs;
+    References refs;
     if (listing) refs = referencesBySerial(as.symbols);
     const size_t columns = as.listing.xrefColumns;
+    // A reference is seven columns: two blanks and five digits.
+    std::vector<char> line(kSymbolHead + 7 * columns + 1);
 
     for (const SymbolRecord* r : sortedSymbols(as)) {
         if (listing) {
@@ -95,22 +143,25 @@ void printSymbolTable(Assembler& as) {
         }
         if (debug && !r->has(symflag::External | symflag::SectionName)) writeDebugRecord(as, *r);
         if (!listing) continue;
-        std::string line = symbolLine(*r);
+        std::fill(line.begin(), line.end(), ' ');
+        char* start = line.data();
+        char* p = putSymbolHead(start, *r);
         size_t onLine = 0;
-        if (r->serial < refs.size()) {
-            for (uint16_t number : refs[r->serial]) {
-                line.append("  ").append(decimal(number, 5));
+        if (r->serial + 1u < refs.first.size()) {
+            for (uint32_t i = refs.first[r->serial]; i < refs.first[r->serial + 1u]; ++i) {
+                p = putLineNumber(p + 2, refs.lines[i]);
                 if (++onLine < columns) continue;
-                line.push_back('\n');
-                emitListingLine(as, line);
+                *p++ = '\n';
+                emitListingLine(as, std::string_view(start, static_cast<size_t>(p - start)));
                 pageStep(as);
                 if (as.console.stopped()) return;
-                line.assign(kReferenceIndent, ' ');
+                std::fill(line.begin(), line.end(), ' ');
+                p = start + kReferenceIndent;
                 onLine = 0;
             }
         }
-        line.push_back('\n');
-        emitListingLine(as, line);
+        *p++ = '\n';
+        emitListingLine(as, std::string_view(start, static_cast<size_t>(p - start)));
     }
 }
 
