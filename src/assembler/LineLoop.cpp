@@ -5,6 +5,7 @@
 #include "cpu6809/Cpu.h"
 #include "directives/DirectiveTable.h"
 #include "source/CharClass.h"
+#include "symbols/SymbolLookup.h"
 
 #include <algorithm>
 #include <array>

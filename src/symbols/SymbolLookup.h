@@ -38,6 +38,19 @@ inline size_t nameHash(const SymbolName& name) {
 void appendXref(Assembler& as, uint16_t serial);
 void giveLocation(Assembler& as);
 
+// Gives the location symbol "$" the location of the line, at the latest
+// when it is read. Most lines never read "$". A public "$" reaches the object
+// file after the last line, with the location that line started at: it takes
+// every line's location at once. Inline: the line loop calls it for every line.
+inline void updateLocationSymbol(Assembler& as) {
+    SymbolTable& t = as.symbols;
+    if (!t.locationSymbol->has(symflag::Public)) {
+        t.locationPending = true;
+        return;
+    }
+    giveLocation(as);
+}
+
 // definitionCheck: the label definer's own lookups make no cross-reference entry.
 // `known`: the record the search would find, when the caller has it already.
 // `local`: whether the name is local, as isLocalName tells.

@@ -320,18 +320,6 @@ bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local) {
     return findSymbol(as, name, local, slot, false);
 }
 
-void updateLocationSymbol(Assembler& as) {
-    SymbolTable& t = as.symbols;
-    // Most lines never read "$". A public "$" reaches the object file after
-    // the last line, with the location that line started at: it takes every
-    // line's location at once.
-    if (!t.locationSymbol->has(symflag::Public)) {
-        t.locationPending = true;
-        return;
-    }
-    giveLocation(as);
-}
-
 uint16_t lineLocationSegment(Assembler& as) {
     if (as.symbols.locationPending) giveLocation(as);
     return as.expr.locationSegment;

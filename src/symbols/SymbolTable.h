@@ -96,9 +96,7 @@ void defineDeclaredName(Assembler& as, const SymbolName& name);
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot);
 // The same, when the caller knows whether the name is local (isLocalName's answer).
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local);
-// Gives the location symbol "$" the location of the line, at the latest
-// when it is read.
-void updateLocationSymbol(Assembler& as);
+// updateLocationSymbol, inline for the line loop: symbols/SymbolLookup.h.
 // The segment word of the line's location, as "$" has it.
 uint16_t lineLocationSegment(Assembler& as);
 

@@ -3,6 +3,7 @@
 #include "core/Assembler.h"
 #include "expr/Expr.h"
 #include "platform/MemoryPlatform.h"
+#include "symbols/SymbolLookup.h"
 
 #include <algorithm>
 #include <memory>
