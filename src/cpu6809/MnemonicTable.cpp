@@ -208,7 +208,7 @@ constexpr uint64_t packName(std::string_view name) {
 }
 
 struct IndexSlot {
-    uint64_t key = 0; // no name packs to 0
+    uint64_t key = 0;
     const MnemonicEntry* entry = nullptr;
 };
 
@@ -221,8 +221,11 @@ struct MnemonicIndex {
     bool collision = false;
 };
 
+// An empty slot holds a key that belongs to another slot, so no word probing
+// it can match: any word, of any length, is looked up with one compare.
 constexpr MnemonicIndex kMnemonicIndex = [] {
     MnemonicIndex index;
+    for (size_t i = 0; i < kIndexSize; ++i) index.slots[i].key = slotOf(0) == i ? ~uint64_t{0} : 0;
     auto add = [&](const auto& table) {
         for (const MnemonicEntry& e : table) {
             if (e.name.empty()) continue;
@@ -237,36 +240,38 @@ constexpr MnemonicIndex kMnemonicIndex = [] {
     return index;
 }();
 static_assert(!kMnemonicIndex.collision, "every mnemonic has a slot of its own");
+static_assert(slotOf(~uint64_t{0}) != slotOf(0), "the two keys of empty slots lie in other slots");
+static_assert(kMnemonicIndex.slots[slotOf(0)].entry == nullptr &&
+                  kMnemonicIndex.slots[slotOf(~uint64_t{0})].entry == nullptr,
+              "the slots of the two keys of empty slots hold no mnemonic");
 
-// The packed name in the name work area, up to its first NUL, when it is three
-// to five characters long; 0 for any other.
+// The packed name in the name work area up to its first NUL; the first eight
+// characters when it is longer (no mnemonic packs to such a key).
 uint64_t workKey(const std::array<char, LineState::kSymbolWork>& work) {
     static_assert(LineState::kSymbolWork >= 8);
     if constexpr (std::endian::native == std::endian::little) {
         // One load of eight bytes. The zero-byte test marks the top bit of
-        // the first NUL, and maybe of bytes above it, never below: no mark in
-        // bytes 0 to 2 and one in bytes 3 to 5 is a length of three to five.
+        // the first NUL, and maybe of bytes above it, never below.
         uint64_t w;
         std::memcpy(&w, work.data(), sizeof w);
         constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
         uint64_t zero = (w - kOnes) & ~w & kHigh;
-        if ((zero & 0x808080u) != 0 || (zero & 0x808080000000u) == 0) return 0;
         uint64_t firstNul = zero & (~zero + 1);
         return w & ((firstNul >> 7) - 1);
     } else {
         size_t length = 0;
-        while (length < 6 && work[length] != '\0') ++length;
-        if (length < 3 || length > 5) return 0;
-        return packName(std::string_view(work.data(), length));
+        while (length < 8 && work[length] != '\0') ++length;
+        uint64_t key = 0;
+        for (size_t i = 0; i < length; ++i)
+            key |= static_cast<uint64_t>(static_cast<uint8_t>(work[i])) << (8 * i);
+        return key;
     }
 }
 
 } // namespace
 
 bool lookupMnemonic(Assembler& as) {
-    // Mnemonics have three to five letters; a longer word is none.
     uint64_t key = workKey(as.line.symbolWork);
-    if (key == 0) return false;
     const IndexSlot& slot = kMnemonicIndex.slots[slotOf(key)];
     if (slot.key != key) return false;
     const MnemonicEntry* e = slot.entry;
