@@ -367,22 +367,8 @@ AddressingMode indirect(Assembler& as) {
     return AddressingMode::Indexed;
 }
 
-// Pass 1 of a quiet run, an operand that is a name alone: it is only looked
-// up, and the operand slot and value are left as its evaluation would leave
-// them, the symbol's value (0 for an external or unknown name), relocatable
-// as the symbol is. False, nothing done, for any other operand or line.
-bool lookedUpName(Assembler& as) {
-    char c = as.line.cur();
-    if (!(isLetter(c) || c == '_' || c == '?') || !onlySizeCounts(as) || !passOverNumber(as, false, true))
-        return false;
-    const SymbolRecord* r = as.symbols.found ? as.symbols.foundRecord : nullptr;
-    operandValue(as) = r == nullptr || r->has(symflag::External) ? Value80() : r->value;
-    if (r != nullptr && r->has(symflag::Relocatable)) item(as).relocatable = true;
-    return true;
-}
-
 AddressingMode directOrExtended(Assembler& as) {
-    if (!lookedUpName(as)) evalUnsigned16(as);
+    evalUnsigned16(as);
     const OperandToken& t = item(as);
     const Value80& v = operandValue(as);
     uint8_t page = as.cpu.currentDirectPage;
@@ -415,18 +401,16 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         return AddressingMode::Immediate;
     case '<':
         ++line.scanPtr;
-        if (!lookedUpName(as)) evalUnsigned16(as);
+        evalUnsigned16(as);
         if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage)
             reportError(as, ErrorCode::NotInDirectPage);
         return AddressingMode::Direct;
     case '>':
         ++line.scanPtr;
-        if (!lookedUpName(as)) {
-            if (immediateWidth == 8)
-                evalWord(as);
-            else
-                evalUnsigned16(as);
-        }
+        if (immediateWidth == 8)
+            evalWord(as);
+        else
+            evalUnsigned16(as);
         return AddressingMode::Extended;
     case ',': {
         ++line.scanPtr;
