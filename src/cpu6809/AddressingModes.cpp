@@ -2,6 +2,7 @@
 #include "cpu6809/Cpu.h"
 #include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
+#include "expr/Terms.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
@@ -167,6 +168,50 @@ constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'
 constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '\n'};
 constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
 
+// In a quiet pass 1, an offset n,R that is a number or "-" and a decimal
+// number, ending at the comma: read here, leaving what evalWord leaves for it
+// (the result, the counters, the either-sign mark, a range report), without
+// the evaluator. False, nothing changed, for any other offset.
+bool numberOffset(Assembler& as, int start, int commaAt) {
+    ExprState& e = as.expr;
+    const LineState& line = as.line;
+    if (e.spaces || start < 0 || start >= commaAt || line.at(commaAt) != ',') return false;
+    bool negated = line.at(start) == '-';
+    if (negated) {
+        if (!isDigit(line.at(start + 1))) return false;
+        // The "-" is an operator, not quoted: only "<", ">" or "[" stand before it.
+        for (int p = line.operandStart; p < start; ++p)
+            if (char c = line.at(p); c != '<' && c != '>' && c != '[') return false;
+    }
+    int end;
+    Value80 number;
+    if (!scanLineNumber(as, negated ? start + 1 : start, end, number) || end != commaAt) return false;
+    e.touched = true;
+    e.result = ExprResult{};
+    e.termCounter = 2;
+    e.firstSegmentMark = 1;
+    e.plainString = false;
+    ExprResult& r = e.result;
+    r.value = negated ? Value80::fromWide(~number.bits + 1) : number;
+    r.hadOperator = negated;
+    r.negative = r.value.negative();
+    as.line.scanPtr = end;
+    // evalWord's check of a signed or unsigned 16-bit value.
+    e.eitherSign = true;
+    Value80& v = r.value;
+    bool signBit = (v.byte(1) & 0x80) != 0;
+    if (e.current().external) {
+        for (int i = 2; i < 10; ++i) v.setByte(i, signBit ? 0xFF : 0x00);
+    } else if (r.negative) {
+        if ((v.bits >> 16) != (Value80::kMask >> 16) || !signBit) reportError(as, ErrorCode::NumberTooLarge);
+    } else if ((v.bits >> 16) != 0) {
+        reportError(as, ErrorCode::NumberTooLarge);
+    } else {
+        e.eitherSign = false;
+    }
+    return true;
+}
+
 // The offset of n,R or [n,R] from `start`, then the comma and the register
 // again; false when the operand stops short (and is reported). The register
 // was found before right behind the first comma, `commaAt`, ending at
@@ -178,7 +223,7 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
     line.scanPtr = start;
     if (registerCode == reg::PC)
         evaluatePcrOffset(as);
-    else
+    else if (!onlySizeCounts(as) || !numberOffset(as, start, commaAt))
         evalWord(as);
     offsetPostbyte(as, registerCode, indirect);
     if (line.scanPtr == commaAt) {
@@ -322,22 +367,8 @@ AddressingMode indirect(Assembler& as) {
     return AddressingMode::Indexed;
 }
 
-// Pass 1 of a quiet run, an operand that is a name alone: it is only looked
-// up, and the operand slot and value are left as its evaluation would leave
-// them, the symbol's value (0 for an external or unknown name), relocatable
-// as the symbol is. False, nothing done, for any other operand or line.
-bool lookedUpName(Assembler& as) {
-    char c = as.line.cur();
-    if (!(isLetter(c) || c == '_' || c == '?') || !onlySizeCounts(as) || !passOverNumber(as, false, true))
-        return false;
-    const SymbolRecord* r = as.symbols.found ? as.symbols.foundRecord : nullptr;
-    operandValue(as) = r == nullptr || r->has(symflag::External) ? Value80() : r->value;
-    if (r != nullptr && r->has(symflag::Relocatable)) item(as).relocatable = true;
-    return true;
-}
-
 AddressingMode directOrExtended(Assembler& as) {
-    if (!lookedUpName(as)) evalUnsigned16(as);
+    evalUnsigned16(as);
     const OperandToken& t = item(as);
     const Value80& v = operandValue(as);
     uint8_t page = as.cpu.currentDirectPage;
@@ -370,18 +401,16 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         return AddressingMode::Immediate;
     case '<':
         ++line.scanPtr;
-        if (!lookedUpName(as)) evalUnsigned16(as);
+        evalUnsigned16(as);
         if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage)
             reportError(as, ErrorCode::NotInDirectPage);
         return AddressingMode::Direct;
     case '>':
         ++line.scanPtr;
-        if (!lookedUpName(as)) {
-            if (immediateWidth == 8)
-                evalWord(as);
-            else
-                evalUnsigned16(as);
-        }
+        if (immediateWidth == 8)
+            evalWord(as);
+        else
+            evalUnsigned16(as);
         return AddressingMode::Extended;
     case ',': {
         ++line.scanPtr;

@@ -207,9 +207,12 @@ constexpr uint64_t packName(std::string_view name) {
     return key;
 }
 
+// What a lookup needs of an entry, held in the slot itself.
 struct IndexSlot {
-    uint64_t key = 0; // no name packs to 0
-    const MnemonicEntry* entry = nullptr;
+    uint64_t key = 0;
+    ClassHandler handler = nullptr;
+    uint8_t opcodeByte1 = 0;
+    uint8_t opcodeByte2 = 0;
 };
 
 constexpr size_t kIndexSize = 1024;
@@ -221,14 +224,18 @@ struct MnemonicIndex {
     bool collision = false;
 };
 
+// An empty slot holds a key that belongs to another slot, so no word probing
+// it can match: any word, of any length, is looked up with one compare.
 constexpr MnemonicIndex kMnemonicIndex = [] {
     MnemonicIndex index;
+    for (size_t i = 0; i < kIndexSize; ++i) index.slots[i].key = slotOf(0) == i ? ~uint64_t{0} : 0;
     auto add = [&](const auto& table) {
         for (const MnemonicEntry& e : table) {
             if (e.name.empty()) continue;
             IndexSlot& slot = index.slots[slotOf(packName(e.name))];
-            if (slot.entry != nullptr) index.collision = true;
-            slot = {packName(e.name), &e};
+            if (slot.handler != nullptr) index.collision = true;
+            slot = {packName(e.name), kClassHandlers[static_cast<size_t>(e.cls)], e.opcodeByte1,
+                    e.opcodeByte2};
         }
     };
     add(kThreeLetter);
@@ -237,42 +244,54 @@ constexpr MnemonicIndex kMnemonicIndex = [] {
     return index;
 }();
 static_assert(!kMnemonicIndex.collision, "every mnemonic has a slot of its own");
+static_assert(slotOf(~uint64_t{0}) != slotOf(0), "the two keys of empty slots lie in other slots");
+static_assert(kMnemonicIndex.slots[slotOf(0)].handler == nullptr &&
+                  kMnemonicIndex.slots[slotOf(~uint64_t{0})].handler == nullptr,
+              "the slots of the two keys of empty slots hold no mnemonic");
 
-// The packed name in the name work area, up to its first NUL, when it is three
-// to five characters long; 0 for any other.
-uint64_t workKey(const std::array<char, LineState::kSymbolWork>& work) {
+// The first eight bytes of the name work area, as one number.
+uint64_t workBytes(const std::array<char, LineState::kSymbolWork>& work) {
     static_assert(LineState::kSymbolWork >= 8);
     if constexpr (std::endian::native == std::endian::little) {
-        // One load of eight bytes. The zero-byte test marks the top bit of
-        // the first NUL, and maybe of bytes above it, never below: no mark in
-        // bytes 0 to 2 and one in bytes 3 to 5 is a length of three to five.
         uint64_t w;
         std::memcpy(&w, work.data(), sizeof w);
-        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-        uint64_t zero = (w - kOnes) & ~w & kHigh;
-        if ((zero & 0x808080u) != 0 || (zero & 0x808080000000u) == 0) return 0;
-        uint64_t firstNul = zero & (~zero + 1);
-        return w & ((firstNul >> 7) - 1);
+        return w;
     } else {
-        size_t length = 0;
-        while (length < 6 && work[length] != '\0') ++length;
-        if (length < 3 || length > 5) return 0;
-        return packName(std::string_view(work.data(), length));
+        uint64_t w = 0;
+        for (size_t i = 0; i < 8; ++i) w |= static_cast<uint64_t>(static_cast<uint8_t>(work[i])) << (8 * i);
+        return w;
     }
+}
+
+// Those bytes up to the first NUL, the rest cleared: the packed name. The
+// zero-byte test marks the top bit of the first NUL, and maybe of bytes above
+// it, never below.
+uint64_t upToNul(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    uint64_t zero = (w - kOnes) & ~w & kHigh;
+    uint64_t firstNul = zero & (~zero + 1);
+    return w & ((firstNul >> 7) - 1);
 }
 
 } // namespace
 
 bool lookupMnemonic(Assembler& as) {
-    // Mnemonics have three to five letters; a longer word is none.
-    uint64_t key = workKey(as.line.symbolWork);
-    if (key == 0) return false;
-    const IndexSlot& slot = kMnemonicIndex.slots[slotOf(key)];
-    if (slot.key != key) return false;
-    const MnemonicEntry* e = slot.entry;
-    as.cpu.opcodeByte1 = e->opcodeByte1;
-    as.cpu.opcodeByte2 = e->opcodeByte2;
-    kClassHandlers[static_cast<size_t>(e->cls)](as);
+    // The bytes past the word are NUL, so the eight bytes are mostly the
+    // packed name already, and no key with a character behind a NUL is a
+    // mnemonic's: a hit on them is the hit on the name. Only a miss is tried
+    // again, with the bytes cut at the first NUL, when that changes them (a
+    // word holding a NUL).
+    uint64_t w = workBytes(as.line.symbolWork);
+    const IndexSlot* slot = &kMnemonicIndex.slots[slotOf(w)];
+    if (slot->key != w) {
+        uint64_t key = upToNul(w);
+        if (key == w) return false;
+        slot = &kMnemonicIndex.slots[slotOf(key)];
+        if (slot->key != key) return false;
+    }
+    as.cpu.opcodeByte1 = slot->opcodeByte1;
+    as.cpu.opcodeByte2 = slot->opcodeByte2;
+    slot->handler(as);
     return true;
 }
 

@@ -182,8 +182,11 @@ struct DirectiveIndex {
     bool collision = false;
 };
 
+// An empty slot holds a key that belongs to another slot, so that no word
+// probing it matches, the empty one included.
 constexpr DirectiveIndex kDirectiveIndex = [] {
     DirectiveIndex index;
+    for (size_t i = 0; i < kIndexSize; ++i) index.slots[i].key = slotOf(0) == i ? ~uint64_t{0} : 0;
     for (const DirectiveEntry& e : kDirectives) {
         if (e.name.empty()) continue;
         IndexSlot& slot = index.slots[slotOf(packName(e.name))];
@@ -193,6 +196,10 @@ constexpr DirectiveIndex kDirectiveIndex = [] {
     return index;
 }();
 static_assert(!kDirectiveIndex.collision, "every directive has a slot of its own");
+static_assert(slotOf(~uint64_t{0}) != slotOf(0), "the two keys of empty slots lie in other slots");
+static_assert(kDirectiveIndex.slots[slotOf(0)].entry == nullptr &&
+                  kDirectiveIndex.slots[slotOf(~uint64_t{0})].entry == nullptr,
+              "the slots of the two keys of empty slots hold no directive");
 
 // The operation word of the name work area, a leading "." dropped, packed;
 // 0 when it is empty or longer than eight characters.
@@ -219,15 +226,34 @@ uint64_t operationKey(const Assembler& as) {
 }
 
 const DirectiveEntry* findDirective(uint64_t key) {
-    if (key == 0) return nullptr;
     const IndexSlot& slot = kDirectiveIndex.slots[slotOf(key)];
     return slot.key == key ? slot.entry : nullptr;
+}
+
+// The directive of the operation word. The bytes past the word are NUL, so
+// its first eight bytes are mostly the packed name already, and no key with a
+// character behind a NUL is a directive's: a hit on them is the hit on the
+// name, when the word ends within them or right behind them. After a miss the
+// word is packed in full and looked up again when that gives another key.
+const DirectiveEntry* operationDirective(const Assembler& as) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto& work = as.line.symbolWork;
+        size_t start = work[0] == '.' ? 1 : 0;
+        uint64_t w;
+        std::memcpy(&w, work.data() + start, sizeof w);
+        const IndexSlot& slot = kDirectiveIndex.slots[slotOf(w)];
+        if (slot.key == w && ((w >> 56) == 0 || work[start + 8] == '\0')) return slot.entry;
+        uint64_t key = operationKey(as);
+        return key == w ? nullptr : findDirective(key);
+    } else {
+        return findDirective(operationKey(as));
+    }
 }
 
 } // namespace
 
 bool lookupDirective(Assembler& as) {
-    const DirectiveEntry* e = findDirective(operationKey(as));
+    const DirectiveEntry* e = operationDirective(as);
     if (e == nullptr) return false;
     if (!(as.cond.skipping() && e->skippable)) e->handler(as);
     as.line.flags.relaxedEndCheck = true;
