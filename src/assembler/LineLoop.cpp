@@ -5,6 +5,7 @@
 #include "cpu6809/Cpu.h"
 #include "directives/DirectiveTable.h"
 #include "source/CharClass.h"
+#include "source/LineRead.h"
 #include "symbols/SymbolLookup.h"
 
 #include <algorithm>
@@ -40,9 +41,13 @@ void resetFieldStates(Assembler& as) {
 void addCount(Value80& value, int count) {
     static_assert(Value80::kMask == (static_cast<Value80::Wide>(1) << 80) - 1);
     uint64_t low = static_cast<uint64_t>(value.bits);
-    uint64_t high = static_cast<uint64_t>(value.bits >> 64);
     uint64_t sum = low + static_cast<uint32_t>(count);
-    high = (high + (sum < low ? 1 : 0)) & 0xFFFF; // bits 64 to 79
+    // Without a carry out of the low half, the high half stays as it is.
+    if (sum >= low) [[likely]] {
+        value.bits = (value.bits >> 64) << 64 | sum;
+        return;
+    }
+    uint64_t high = (static_cast<uint64_t>(value.bits >> 64) + 1) & 0xFFFF; // bits 64 to 79
     value.bits = static_cast<Value80::Wide>(high) << 64 | sum;
 }
 

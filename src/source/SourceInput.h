@@ -59,9 +59,7 @@ struct SourceStack {
     void startPass(Assembler& as);
 };
 
-// Fills the line buffer with the next line of the include file or the main
-// file; false when the main source has ended.
-bool readSourceLine(Assembler& as);
+// readSourceLine, inline for the line loop: source/LineRead.h.
 // Opens the include file; lines come from it from the next line on. False when
 // it cannot be opened.
 bool openInclude(Assembler& as, const std::string& name);
