@@ -1,6 +1,5 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
-#include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
 #include "expr/Terms.h"
 #include "object/Relocation.h"
@@ -168,10 +167,11 @@ constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'
 constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '\n'};
 constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
 
-// In a quiet pass 1, an offset n,R that is a number or "-" and a decimal
-// number, ending at the comma: read here, leaving what evalWord leaves for it
-// (the result, the counters, the either-sign mark, a range report), without
-// the evaluator. False, nothing changed, for any other offset.
+// An offset n,R that is a number or "-" and a decimal number, ending at the
+// comma: read here, leaving what evalWord leaves for it (the result, the
+// counters, the either-sign mark, a range report), without the evaluator. The
+// evaluator reports nothing else for these forms, so both passes use it.
+// False, nothing changed, for any other offset.
 bool numberOffset(Assembler& as, int start, int commaAt) {
     ExprState& e = as.expr;
     const LineState& line = as.line;
@@ -223,7 +223,7 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
     line.scanPtr = start;
     if (registerCode == reg::PC)
         evaluatePcrOffset(as);
-    else if (!onlySizeCounts(as) || !numberOffset(as, start, commaAt))
+    else if (!numberOffset(as, start, commaAt))
         evalWord(as);
     offsetPostbyte(as, registerCode, indirect);
     if (line.scanPtr == commaAt) {
