@@ -186,9 +186,10 @@ void evaluateBranchTarget(Assembler& as) {
 }
 
 void longDisplacement(Assembler& as) {
+    const OperandToken& t = as.expr.slot(1);
     if (as.cpu.absoluteTarget)
         declareAbsoluteTarget(as, 2);
-    else
+    else if (t.external || t.sectionNumber != as.line.currentSection) // within its section: no record
         declareField(as, FieldKind::RelativeWordField);
     emitWord(as);
 }
