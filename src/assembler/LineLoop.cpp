@@ -308,15 +308,40 @@ Next labelField(Assembler& as) {
         // are also the ones stored.
         __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
         __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
-        auto ends = [](__m128i c) {
-            auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
-            return static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is(':')))));
+        // Per piece: the label's ends, the blanks, and the ends of an operation word.
+        struct Marks {
+            unsigned label, blank, word;
         };
-        if (unsigned found = ends(lo) | ends(hi) << 16; found != 0) {
+        auto marks = [](__m128i c) {
+            auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
+            __m128i blank = _mm_or_si128(is(' '), is('\t')), feed = is('\n');
+            __m128i blankOrFeed = _mm_or_si128(blank, feed);
+            auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+            return Marks{mask(_mm_or_si128(blankOrFeed, is(':'))), mask(blank),
+                         mask(_mm_or_si128(blankOrFeed, is(';')))};
+        };
+        Marks a = marks(lo), b = marks(hi);
+        if (unsigned found = a.label | b.label << 16; found != 0) {
             int length = std::countr_zero(found);
             storePieces(line, lo, hi, length);
-            line.scanPtr = text[length] == ':' ? length + 1 : length;
+            int after = text[length] == ':' ? length + 1 : length;
+            line.scanPtr = after;
+            // The operation word mostly lies in the same 32 characters: found
+            // here as operationField's skip of blanks and scan would find it.
+            // Where it does not, or a comment or the line's end comes first,
+            // the operation field scans as it does after any other label.
+            if (after < 32) {
+                unsigned others = ~(a.blank | b.blank << 16) >> after;
+                if (others != 0) {
+                    int start = after + std::countr_zero(others);
+                    char c = text[start];
+                    unsigned wordEnds = (a.word | b.word << 16) >> start;
+                    if (c != '\n' && c != '*' && c != ';' && wordEnds != 0) {
+                        line.scanPtr = start;
+                        line.flags.operationEnd = start + std::countr_zero(wordEnds);
+                    }
+                }
+            }
             line.fieldsUsed = true;
             defineLabel(as);
             return Next::Operation;
