@@ -200,12 +200,6 @@ static_assert(countNames(kThreeLetter) + countNames(kFourLetter) + countNames(kF
 // The three tables behind one index on the whole name, packed a character a
 // byte. The multiplier gives every name a slot of its own, so a lookup is one
 // probe; it finds what the letter groups hold.
-constexpr uint64_t packName(std::string_view name) {
-    uint64_t key = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-        key |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
-    return key;
-}
 
 // What a lookup needs of an entry, held in the slot itself.
 struct IndexSlot {
@@ -261,16 +255,6 @@ uint64_t workBytes(const std::array<char, LineState::kSymbolWork>& work) {
         for (size_t i = 0; i < 8; ++i) w |= static_cast<uint64_t>(static_cast<uint8_t>(work[i])) << (8 * i);
         return w;
     }
-}
-
-// Those bytes up to the first NUL, the rest cleared: the packed name. The
-// zero-byte test marks the top bit of the first NUL, and maybe of bytes above
-// it, never below.
-uint64_t upToNul(uint64_t w) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    uint64_t zero = (w - kOnes) & ~w & kHigh;
-    uint64_t firstNul = zero & (~zero + 1);
-    return w & ((firstNul >> 7) - 1);
 }
 
 } // namespace

@@ -161,12 +161,6 @@ static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per lette
 // The multiplier gives every name a slot of its own, so a lookup is one
 // probe; it finds what the letter groups hold (every name of at most eight
 // characters stands in its letter's group).
-constexpr uint64_t packName(std::string_view name) {
-    uint64_t key = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-        key |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
-    return key;
-}
 
 struct IndexSlot {
     uint64_t key = 0; // no name packs to 0
@@ -212,11 +206,8 @@ uint64_t operationKey(const Assembler& as) {
         // first NUL, and maybe of bytes above it, never below.
         uint64_t w;
         std::memcpy(&w, work.data() + start, sizeof w);
-        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-        uint64_t zero = (w - kOnes) & ~w & kHigh;
-        if (zero == 0) return work[start + 8] == '\0' ? w : 0; // eight characters, or more
-        uint64_t firstNul = zero & (~zero + 1);
-        return w & ((firstNul >> 7) - 1);
+        if (!hasNul(w)) return work[start + 8] == '\0' ? w : 0; // eight characters, or more
+        return upToNul(w);
     } else {
         size_t n = start;
         while (n < work.size() && work[n] != '\0') ++n;

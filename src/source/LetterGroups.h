@@ -4,6 +4,7 @@
 // mnemonic, register and directive tables.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace v6809 {
@@ -55,6 +56,27 @@ const Entry* findInGroup(const std::array<Entry, N>& table, const std::array<int
     for (size_t i = static_cast<size_t>(start); i < N && !table[i].name.empty(); ++i)
         if (same(table[i].name)) return &table[i];
     return nullptr;
+}
+
+// A name of up to eight characters packed a character a byte, the first in
+// the lowest byte: the key of the one-probe indexes over these tables.
+constexpr uint64_t packName(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        key |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    return key;
+}
+
+// Whether one of the eight bytes of w is NUL, and w with the bytes from its
+// first NUL on cleared: eight bytes of a name work area made a packed name.
+// The zero-byte test marks the top bit of the first NUL, and maybe of bytes
+// above it, never below.
+constexpr uint64_t kZeroByteOnes = 0x0101010101010101u, kZeroByteHighs = 0x8080808080808080u;
+constexpr bool hasNul(uint64_t w) { return ((w - kZeroByteOnes) & ~w & kZeroByteHighs) != 0; }
+constexpr uint64_t upToNul(uint64_t w) {
+    uint64_t zero = (w - kZeroByteOnes) & ~w & kZeroByteHighs;
+    uint64_t firstNul = zero & (~zero + 1);
+    return w & ((firstNul >> 7) - 1);
 }
 
 } // namespace v6809
