@@ -512,12 +512,28 @@ struct Evaluation {
         if (token.empty()) {
             // A plain term is read where it stands in the line.
             int start = line.scanPtr;
-            int p = start == firstStart && firstEnd >= 0 ? firstEnd : plainTermEnd(as, start);
+            int p;
+            if (start == firstStart && firstEnd >= 0) {
+                p = firstEnd;
+            } else if ((c == '$' || isDigit(c)) && scanLineNumber(as, start, p, value) &&
+                       kMayEndTerm[static_cast<uint8_t>(line.at(p))] && endsPlainToken(as, p)) {
+                // A plain number: its digits hold no character that may end
+                // it, so it ends where they do when plainTermEnd would end it
+                // there, with the value scanLineTerm would give.
+                line.scanPtr = p;
+                return pushTerm(value, true);
+            } else {
+                p = plainTermEnd(as, start);
+            }
             line.scanPtr = p;
             ok = scanLineTerm(as, start, std::min(p, LineState::kLineSize), value);
         } else {
             ok = scanTerm(as, token, value);
         }
+        return pushTerm(value, ok);
+    }
+
+    bool pushTerm(const Value80& value, bool ok) {
         lastTerm = value;
         if (!ok) return false;
         ++as.expr.termCounter;
