@@ -512,12 +512,28 @@ struct Evaluation {
         if (token.empty()) {
             // A plain term is read where it stands in the line.
             int start = line.scanPtr;
-            int p = start == firstStart && firstEnd >= 0 ? firstEnd : plainTermEnd(as, start);
+            int p;
+            if (start == firstStart && firstEnd >= 0) {
+                p = firstEnd;
+            } else if ((c == '$' || isDigit(c)) && scanLineNumber(as, start, p, value) &&
+                       kMayEndTerm[static_cast<uint8_t>(line.at(p))] && endsPlainToken(as, p)) {
+                // A plain number: its digits hold no character that may end
+                // it, so it ends where they do when plainTermEnd would end it
+                // there, with the value scanLineTerm would give.
+                line.scanPtr = p;
+                return pushTerm(value, true);
+            } else {
+                p = plainTermEnd(as, start);
+            }
             line.scanPtr = p;
             ok = scanLineTerm(as, start, std::min(p, LineState::kLineSize), value);
         } else {
             ok = scanTerm(as, token, value);
         }
+        return pushTerm(value, ok);
+    }
+
+    bool pushTerm(const Value80& value, bool ok) {
         lastTerm = value;
         if (!ok) return false;
         ++as.expr.termCounter;
@@ -731,30 +747,67 @@ namespace {
     return ok;
 }
 
+// Whether a term that ends at `end` is all of the expression, as firstTerm
+// decides it for a term that ends at one of these characters.
+bool endsAlone(Assembler& as, int end) {
+    switch (as.line.at(end)) {
+    case ' ': return !insideQuotes(as, end);
+    case '\n':
+    case ',':
+    case '\t':
+    case ';':
+    case '\0':
+    case ']': return true;
+    default: return false;
+    }
+}
+
+// A number with a radix prefix "%" or suffix "H" at `start`, as scanTerm reads
+// it when the term is alone: "%" and up to 64 binary digits, or a digit and
+// up to 15 more hexadecimal digits and "H" while no RADIX is set and neither
+// the first character nor the "H" is the local-label character. Sets `end`
+// behind it and the value; false (nothing set) for every other term.
+bool radixNumberAt(const Assembler& as, int start, int& end, Value80& value) {
+    if (start < 0 || start >= LineState::kLineSize) return false;
+    const char* text = as.line.lineBuffer.data();
+    bool binary = text[start] == '%';
+    unsigned radix = binary ? 2 : 16;
+    int first = binary ? start + 1 : start;
+    uint64_t v = 0;
+    int i = first;
+    for (unsigned d; i < LineState::kLineSize &&
+                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
+         ++i)
+        v = v * radix + d;
+    if (i == first || i - first > (binary ? 64 : 16)) return false;
+    if (!binary) {
+        char mark = as.localLabels.localLabelChar;
+        if (i >= LineState::kLineSize || toUpperChar(text[i]) != 'H' || as.expr.defaultRadix != 0 ||
+            mark == text[start] || mark == text[i])
+            return false;
+        ++i;
+    }
+    if (i >= LineState::kLineSize) return false;
+    end = i;
+    value = Value80::fromWide(v);
+    return true;
+}
+
 // A plain number alone, as common as a name: firstTerm and scanLineTerm
-// would find the same term and value.
+// would find the same term and value. So also for a number with a radix
+// prefix or suffix, which the general rules read slowly.
 [[gnu::noinline]] bool evaluateNumber(Assembler& as) {
     ExprState& e = as.expr;
+    int start = as.line.scanPtr;
     int end;
     Value80 number;
-    if (scanLineNumber(as, as.line.scanPtr, end, number)) {
-        switch (as.line.at(end)) {
-        case ' ':
-            if (insideQuotes(as, end)) break;
-            [[fallthrough]];
-        case '\n':
-        case ',':
-        case '\t':
-        case ';':
-        case '\0':
-        case ']':
-            as.line.scanPtr = end;
-            e.result.value = number;
-            e.result.negative = number.negative();
-            ++e.termCounter;
-            return true;
-        default: break;
-        }
+    if ((scanLineNumber(as, start, end, number) && endsAlone(as, end)) ||
+        (radixNumberAt(as, start, end, number) && endsAlone(as, end))) {
+        as.line.scanPtr = end;
+        e.result.value = number;
+        e.result.negative = number.negative();
+        ++e.termCounter;
+        return true;
     }
     return evaluateTerms(as);
 }
@@ -789,7 +842,7 @@ bool evaluate(Assembler& as) {
     e.firstSegmentMark = 1;
     e.plainString = false;
     char c = as.line.cur();
-    if (!e.spaces && (c == '$' || isDigit(c))) return evaluateNumber(as);
+    if (!e.spaces && (c == '$' || c == '%' || isDigit(c))) return evaluateNumber(as);
     return evaluateName(as);
 }
 

@@ -226,6 +226,7 @@ TEST(Evaluator, LocationAndQuotedOperators) {
 
 TEST(Terms, NumberForms) {
     Env env;
+    const std::string ones64 = std::string("%").append(64, '1'), twoTo64 = std::string("%1").append(64, '0');
     runCases(env, {
                       {"$1F", v80(31)},
                       {"1FH", v80(31)},
@@ -254,6 +255,11 @@ TEST(Terms, NumberForms) {
                       {"$FFFFFFFFFFFFFFFF", v80(0xFFFFFFFFFFFFFFFFULL)},
                       {"$10000000000000000", v80(static_cast<Wide>(1) << 64)},
                       {"31 ;x", v80(31)},
+                      {ones64.c_str(), v80(0xFFFFFFFFFFFFFFFFULL)},
+                      {twoTo64.c_str(), v80(static_cast<Wide>(1) << 64)},
+                      {"1FFFFFFFFFFFFFFFH", v80(0x1FFFFFFFFFFFFFFFULL)},
+                      {"10000000000000000H", v80(static_cast<Wide>(1) << 64)},
+                      {"1FH ;x", v80(31)},
                   });
 }
 
