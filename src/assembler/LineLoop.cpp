@@ -210,21 +210,8 @@ void storeOperationWord(LineState& line, int from, int length) {
     for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
 }
 
-// The end of the blanks at the start of the line, eight at a time, then one
-// at a time. The line feed that ends every line stops both runs, so no bound
-// is needed (an eight-byte load stays within the buffer's padding).
-int indentationEnd(const LineState& line) {
-    static_assert(LineState::kLinePadding >= 8);
-    constexpr uint64_t kEightBlanks = 0x2020202020202020u;
-    const char* text = line.lineBuffer.data();
-    int p = 0;
-    for (uint64_t w; std::memcpy(&w, text + p, 8), w == kEightBlanks;) p += 8;
-    while (isBlank(text[p])) ++p;
-    return p;
-}
-
 // The indentation of a line and the end of the word after it, as
-// indentationEnd and wordEnd(kEndsIndented) find them. Mostly both lie in the
+// blanksEnd and wordEnd(kEndsIndented) find them. Mostly both lie in the
 // first sixteen characters, which one load then classifies for both.
 void indentedWord(const LineState& line, int& start, int& end) {
 #if defined(__SSE2__)
@@ -245,7 +232,7 @@ void indentedWord(const LineState& line, int& start, int& end) {
         return;
     }
 #endif
-    start = indentationEnd(line);
+    start = blanksEnd(line, 0);
     end = wordEnd(line, start, kEndsIndented);
 }
 

@@ -347,6 +347,18 @@ int plainTermEnd(Assembler& as, int start) {
 // A plain term at the scan position: where it ends (-1 when the expression does
 // not start with one), and whether it is all of the expression, the evaluation
 // loop ending right behind it.
+// The characters that end an expression behind a term, a blank aside.
+constexpr bool endsExpression(char c) {
+    return c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0' || c == ']';
+}
+
+// Whether a term that ends at `end` is all of the expression: an end above,
+// or a blank that is not inside quotes.
+bool endsAlone(Assembler& as, int end) {
+    char c = as.line.at(end);
+    return c == ' ' ? !insideQuotes(as, end) : endsExpression(c);
+}
+
 struct FirstTerm {
     int end = -1;
     bool alone = false;
@@ -361,16 +373,7 @@ FirstTerm firstTerm(Assembler& as, int plainEnd) {
     // letters and digits, and also "?" of local labels, "%" and "@" of numbers.
     if (as.expr.spaces || kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"') return {};
     int end = plainEnd >= 0 ? plainTermEndAt(as, plainEnd) : plainTermEnd(as, line.scanPtr);
-    switch (line.at(end)) {
-    case '\n':
-    case ',':
-    case '\t':
-    case ';':
-    case '\0':
-    case ']': return {end, true};
-    case ' ': return {end, !insideQuotes(as, end)};
-    default: return {end, false};
-    }
+    return {end, endsAlone(as, end)};
 }
 
 // Where a name alone ends, the commonest operand: a character that starts a
@@ -676,15 +679,7 @@ bool negatedTerm(Assembler& as, bool& ok) {
     // The stacks' first step: the "-" must be an operator, not part of a constant.
     if (operatorAt(as, p, length) != kMinusIndex) return false;
     int end = plainTermEnd(as, p + 1);
-    switch (line.at(end)) {
-    case '\n':
-    case ',':
-    case '\t':
-    case ';':
-    case '\0':
-    case ']': break;
-    default: return false;
-    }
+    if (!endsExpression(line.at(end))) return false;
     ExprResult& r = as.expr.result;
     line.scanPtr = end;
     Value80 value;
@@ -747,21 +742,6 @@ namespace {
     return ok;
 }
 
-// Whether a term that ends at `end` is all of the expression, as firstTerm
-// decides it for a term that ends at one of these characters.
-bool endsAlone(Assembler& as, int end) {
-    switch (as.line.at(end)) {
-    case ' ': return !insideQuotes(as, end);
-    case '\n':
-    case ',':
-    case '\t':
-    case ';':
-    case '\0':
-    case ']': return true;
-    default: return false;
-    }
-}
-
 // A number with a radix prefix "%" or suffix "H" at `start`, as scanTerm reads
 // it when the term is alone: "%" and up to 64 binary digits, or a digit and
 // up to 15 more hexadecimal digits and "H" while no RADIX is set and neither
@@ -773,12 +753,8 @@ bool radixNumberAt(const Assembler& as, int start, int& end, Value80& value) {
     bool binary = text[start] == '%';
     unsigned radix = binary ? 2 : 16;
     int first = binary ? start + 1 : start;
-    uint64_t v = 0;
-    int i = first;
-    for (unsigned d; i < LineState::kLineSize &&
-                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
-         ++i)
-        v = v * radix + d;
+    uint64_t v;
+    int i = lineDigitsEnd(text, first, radix, v);
     if (i == first || i - first > (binary ? 64 : 16)) return false;
     if (!binary) {
         char mark = as.localLabels.localLabelChar;

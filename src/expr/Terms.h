@@ -30,6 +30,18 @@ inline constexpr std::array<int8_t, 256> kDigitValue = [] {
     return value;
 }();
 
+// Where the digits of `radix` that start at `first` of the line end, and
+// their value in v (kept to 64 bits; the callers bound the digit count).
+inline int lineDigitsEnd(const char* text, int first, unsigned radix, uint64_t& v) {
+    v = 0;
+    int i = first;
+    for (unsigned d; i < LineState::kLineSize &&
+                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
+         ++i)
+        v = v * radix + d;
+    return i;
+}
+
 // The digits of a number at `start` of the line that scanTerm reads without
 // its general rules: "$" and up to sixteen hexadecimal digits, or up to
 // eighteen decimal digits while no RADIX is set and local labels do not
@@ -43,12 +55,8 @@ inline bool scanLineNumber(const Assembler& as, int start, int& end, Value80& va
     if (!hex && (as.expr.defaultRadix != 0 || isDigit(as.localLabels.localLabelChar))) return false;
     int first = hex ? start + 1 : start;
     unsigned radix = hex ? 16 : 10;
-    uint64_t v = 0;
-    int i = first;
-    for (unsigned d; i < LineState::kLineSize &&
-                     (d = static_cast<unsigned>(kDigitValue[static_cast<uint8_t>(text[i])])) < radix;
-         ++i)
-        v = v * radix + d;
+    uint64_t v;
+    int i = lineDigitsEnd(text, first, radix, v);
     if (i == first || i - first > (hex ? 16 : 18)) return false;
     end = i;
     value = Value80::fromWide(v);

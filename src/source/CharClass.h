@@ -18,10 +18,9 @@ constexpr char hexDigit(unsigned n) { return static_cast<char>(n <= 9 ? n + 0x30
 // The characters that may follow an operand.
 constexpr bool isOperandEnd(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
 
-// Inline: every field and operand parser calls it, most often to skip nothing.
-// Indentation by blanks goes eight at a time.
-inline void skipBlanks(LineState& line) {
-    int p = line.scanPtr;
+// Where the blanks and tabs from p on end. Indentation by blanks goes eight
+// at a time.
+inline int blanksEnd(const LineState& line, int p) {
     if (line.at(p) == ' ') {
         constexpr uint64_t kEightBlanks = 0x2020202020202020u;
         uint64_t w;
@@ -30,8 +29,12 @@ inline void skipBlanks(LineState& line) {
             p += 8;
     }
     while (isBlank(line.at(p))) ++p;
-    line.scanPtr = p;
+    return p;
 }
+
+// Inline: every field and operand parser calls it, most often to skip nothing.
+inline void skipBlanks(LineState& line) { line.scanPtr = blanksEnd(line, line.scanPtr); }
+
 // Upper-cases a..z in place up to the first NUL or line feed.
 void toUpperLine(std::string& text);
 void clearSymbolWork(LineState& line);
