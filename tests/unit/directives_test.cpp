@@ -9,7 +9,8 @@ using namespace v6809::test;
 
 namespace {
 
-// Assembles quietly and reads the object file back.
+// Assembles quietly and reads the object file back, also that of a run with
+// errors.
 struct Assembled {
     Result result;
     objfile::ObjectFile object;
@@ -19,7 +20,7 @@ struct Assembled {
 Assembled assembleObject(const std::string& source) {
     MemoryPlatform p;
     addFile(p, "prog.asm", source);
-    Assembled a{runWith(std::move(p), {"-q", "prog"}), {}, false};
+    Assembled a{runWith(std::move(p), {"-q", "--keep-object", "prog"}), {}, false};
     const std::vector<uint8_t>& bytes = a.result.platform.files["prog.obj"];
     objfile::ReadError error;
     a.readOk = objfile::readObjectFile(bytes, a.object, error);
