@@ -426,15 +426,13 @@ void appendErrorLine(std::string& out, ErrorCode code) {
 }
 
 void noteOrigin(Assembler& as, bool fromExpansion) {
-    const SourceStack& s = as.source;
     LineOrigin& o = as.source.origin;
     if (fromExpansion) {
         const ExpansionFrame& f = as.macros.frame;
         o = {f.callFile, f.callLine, f.macroName};
-    } else if (s.lineFromInclude) {
-        o = {s.includeName, s.includeLine, {}};
     } else {
-        o = {as.settings.inputName, s.mainLine, {}};
+        const SourceFile& f = as.source.lineFile();
+        o = {f.name, f.line, {}};
     }
 }
 
@@ -569,7 +567,7 @@ void endOfPassError(Assembler& as, ErrorCode code) {
     as.line.flags.errorFlag = false;
     ++as.run.errorCount;
     if (as.settings.diagnostics && as.run.passNumber == 2)
-        writeDiagnostic(as, {as.settings.inputName, as.source.mainLine, {}}, code);
+        writeDiagnostic(as, {as.source.main.name, as.source.main.line, {}}, code);
 }
 
 } // namespace

@@ -113,8 +113,13 @@ bool parseListingOption(Assembler& as, const std::string& option) {
 }
 
 bool openSource(Assembler& as) {
-    as.source.main.handle = as.platform.openRead(as.settings.inputName);
-    if (as.source.main.handle != Platform::kNoFile) return true;
+    SourceFile& main = as.source.main;
+    main.handle = as.platform.openRead(as.settings.inputName);
+    if (main.handle != Platform::kNoFile) {
+        main.name = as.settings.inputName;
+        main.identity = as.platform.fileIdentity(main.handle);
+        return true;
+    }
     say(as, "Can't Find File : " + as.settings.inputName + " \n");
     return false;
 }
