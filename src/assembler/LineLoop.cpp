@@ -470,12 +470,15 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
 }
 
 // After a pass-2 error line the operator acknowledges it at the console,
-// unless the listing goes to paper anyway.
+// unless the listing goes to paper anyway. Only a person at a terminal who has
+// not asked for quiet is waited for: under make or with a pipe the run goes on
+// with the destinations it had.
 void pauseAfterError(Assembler& as) {
     Settings& s = as.settings;
     if (as.run.passNumber != 2 || !as.line.flags.errorFlag) return;
     if (s.listingDestinations & dest::PrinterOrDisk) return;
     if (s.listingMode != ListingMode::None && s.listingMode != ListingMode::Full) return;
+    if (s.quietMode || !as.platform.personAtTerminal()) return;
     std::string ignored;
     readConsoleLine(as, ignored); // the end of input just lets the assembly go on
     s.listingDestinations = dest::Terminal;
