@@ -41,7 +41,7 @@ struct RunState {
     uint8_t chosenDestinations = 0;
     bool listingFileOpen = false;
     bool objectCreated = false; // this run created the object file: a failed run removes it
-    std::string dateStamp; // "Tue Dec 22 2026 09:05"
+    std::string dateStamp;      // "Tue Dec 22 2026 09:05"
 };
 
 // What the command line or the prompts chose.

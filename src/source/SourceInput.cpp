@@ -168,7 +168,8 @@ IncludeOpen openInclude(Assembler& as, const std::string& name) {
         return IncludeOpen::AlreadyOpen;
     }
 
-    if (src.includes.size() < static_cast<size_t>(depth)) src.includes.push_back(std::make_unique<SourceFile>());
+    if (src.includes.size() < static_cast<size_t>(depth))
+        src.includes.push_back(std::make_unique<SourceFile>());
     src.includeDepth = depth;
     SourceFile& f = src.fileAt(depth);
     f.handle = h;

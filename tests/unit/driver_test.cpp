@@ -187,13 +187,35 @@ TEST(CommandLine, OptionsStandAnywhere) {
         std::vector<std::string> answers;
     };
     const Case cases[] = {
-        {{"-q", "prog.asm", "main", "--define", "DEBUG"}, true, {"DEBUG"}, {}, "main.obj", ListingMode::ErrorsOnly, {}},
+        {{"-q", "prog.asm", "main", "--define", "DEBUG"},
+         true,
+         {"DEBUG"},
+         {},
+         "main.obj",
+         ListingMode::ErrorsOnly,
+         {}},
         {{"prog", "-Q", "out", "-T", "--define=A=2", "1", "--diagnostics", "2"},
-         true, {"A"}, {}, "out.obj", ListingMode::Full, {"1", "2"}},
+         true,
+         {"A"},
+         {},
+         "out.obj",
+         ListingMode::Full,
+         {"1", "2"}},
         {{"--include-dir", "a", "prog", "-I", "b", "-N", "-Ic", "7"},
-         false, {}, {"a", "b", "c"}, "prog.obj", ListingMode::None, {"7"}},
+         false,
+         {},
+         {"a", "b", "c"},
+         "prog.obj",
+         ListingMode::None,
+         {"7"}},
         // "--" ends the options: what follows is names and answers.
-        {{"prog", "-T", "--", "--define", "-q"}, false, {}, {}, "prog.obj", ListingMode::Full, {"--define", "-q"}},
+        {{"prog", "-T", "--", "--define", "-q"},
+         false,
+         {},
+         {},
+         "prog.obj",
+         ListingMode::Full,
+         {"--define", "-q"}},
         {{"--", "prog", "out"}, false, {}, {}, "out.obj", ListingMode::ErrorsOnly, {}},
     };
     for (const Case& c : cases) {
@@ -214,7 +236,8 @@ TEST(CommandLine, OptionsStandAnywhere) {
 }
 
 TEST(CommandLine, ADefineAfterTheSourceTakesEffect) {
-    Result r = runWith(withSource("main.asm", " FCB DEBUG\n"), {"-q", "main.asm", "main", "--define", "DEBUG=5", "-T"});
+    Result r = runWith(withSource("main.asm", " FCB DEBUG\n"),
+                       {"-q", "main.asm", "main", "--define", "DEBUG=5", "-T"});
     EXPECT_EQ(r.status, 0) << r.out();
     EXPECT_NE(r.out().find("    1   0000   05 "), std::string::npos) << r.out();
     EXPECT_EQ(r.out().find("Unknown Command Line Option"), std::string::npos);
@@ -427,7 +450,7 @@ TEST(Driver, AFailedAssemblyLeavesNoObjectFile) {
         {" FOO\n", {"-q", "--keep-object", "prog", "-D"}, 0, 1, true},
         {" FOO\n", {"-q", "prog", "-D", "--keep-object"}, 0, 1, true},
         {" IF 1\n NOP\n", {"-q", "prog", "-D"}, 0, 1, false}, // an error found at the end of the pass
-        {" NOP\n", {"-q", "prog", "-D"}, 100, 1, false},       // the disk is full
+        {" NOP\n", {"-q", "prog", "-D"}, 100, 1, false},      // the disk is full
         {" NOP\n", {"-q", "--keep-object", "prog", "-D"}, 100, 1, true},
     };
     for (const Case& c : cases) {
@@ -530,9 +553,10 @@ TEST(LongOptions, HelpVersionAndUnknown) {
 
     // Before or after the names, an unknown option stops the run before any
     // file is made, with the usage line.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--frobnicate", "prog"},
-                                                 std::vector<std::string>{"-q", "prog", "--frobnicate"},
-                                                 std::vector<std::string>{"prog", "x", "-T", "--frobnicate"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frobnicate", "prog"},
+          std::vector<std::string>{"-q", "prog", "--frobnicate"},
+          std::vector<std::string>{"prog", "x", "-T", "--frobnicate"}}) {
         Result unknown = runWith(withSource("prog.asm"), args);
         EXPECT_EQ(unknown.status, 1);
         EXPECT_EQ(unknown.platform.errorOutput,

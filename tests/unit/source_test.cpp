@@ -139,7 +139,8 @@ std::string firstCodeBytes(const std::string& listing) {
     std::string bytes;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);)
-        if (line.size() > 17 && std::isdigit(static_cast<unsigned char>(line[4])) && hex(line[8]) && hex(line[15]))
+        if (line.size() > 17 && std::isdigit(static_cast<unsigned char>(line[4])) && hex(line[8]) &&
+            hex(line[15]))
             bytes += line.substr(15, 2);
     return bytes;
 }
@@ -162,7 +163,9 @@ TEST(IncludeFiles, FoundAsWrittenThenBesideTheIncluderThenInTheIncludeDirectorie
     const Case cases[] = {
         {{{{"io.inc", " FCB 1\n"}, {"proj/src/io.inc", " FCB 2\n"}}}, {}, "01"},
         {{{{"proj/src/io.inc", " FCB 2\n"}, {"lib/io.inc", " FCB 3\n"}}}, {"-I", "lib"}, "02"},
-        {{{{"lib/io.inc", " FCB 3\n"}, {"inc/io.inc", " FCB 4\n"}}}, {"-I", "lib", "--include-dir", "inc"}, "03"},
+        {{{{"lib/io.inc", " FCB 3\n"}, {"inc/io.inc", " FCB 4\n"}}},
+         {"-I", "lib", "--include-dir", "inc"},
+         "03"},
         {{{{"inc/io.inc", " FCB 4\n"}}}, {"-Ilib", "--include-dir=inc"}, "04"},
         {{{{"proj/io.inc", " FCB 5\n"}}}, {}, "NON-EXISTENT INCLUDE FILE"},
     };
@@ -191,11 +194,12 @@ TEST(IncludeFiles, ThreeLevelsDeepKeepTheirPlacesForMessagesAndDependencies) {
     }};
     Result r = runFiles(files, {"-q", "--diagnostics", "--depend", "proj/main.d", "proj/main", "-N"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.platform.errorOutput, "proj/lib/deep/three.inc:1: error: ILLEGAL MNEMONIC\n"
-                                      "proj/lib/deep/three.inc:2: error: ILLEGAL MNEMONIC (in expansion of M)\n"
-                                      "proj/lib/two.inc:3: error: ILLEGAL MNEMONIC\n"
-                                      "proj/lib/one.inc:2: error: ILLEGAL MNEMONIC\n"
-                                      "proj/main.asm:5: error: ILLEGAL MNEMONIC\n");
+    EXPECT_EQ(r.platform.errorOutput,
+              "proj/lib/deep/three.inc:1: error: ILLEGAL MNEMONIC\n"
+              "proj/lib/deep/three.inc:2: error: ILLEGAL MNEMONIC (in expansion of M)\n"
+              "proj/lib/two.inc:3: error: ILLEGAL MNEMONIC\n"
+              "proj/lib/one.inc:2: error: ILLEGAL MNEMONIC\n"
+              "proj/main.asm:5: error: ILLEGAL MNEMONIC\n");
     EXPECT_EQ(r.file("proj/main.d"),
               "proj/main.obj: proj/main.asm proj/lib/one.inc proj/lib/two.inc proj/lib/deep/three.inc\n");
     // The listing numbers every line read, the empty one behind each include file too.
@@ -213,10 +217,13 @@ TEST(IncludeFiles, AFileThatWouldIncludeItselfIsRefused) {
         std::string bytes; // the code bytes listed, in order
     };
     const Case cases[] = {
-        {"directly", {{{"prog.asm", " INCLUDE a.inc\n FCB 3\n"}, {"a.inc", " FCB 1\n INCLUDE a.inc\n FCB 2\n"}}},
+        {"directly",
+         {{{"prog.asm", " INCLUDE a.inc\n FCB 3\n"}, {"a.inc", " FCB 1\n INCLUDE a.inc\n FCB 2\n"}}},
          "010203"},
-        {"through another", {{{"prog.asm", " INCLUDE a.inc\n"}, {"a.inc", " FCB 1\n INCLUDE b.inc\n"},
-                              {"b.inc", " FCB 2\n INCLUDE a.inc\n"}}},
+        {"through another",
+         {{{"prog.asm", " INCLUDE a.inc\n"},
+           {"a.inc", " FCB 1\n INCLUDE b.inc\n"},
+           {"b.inc", " FCB 2\n INCLUDE a.inc\n"}}},
          "0102"},
         {"the main source", {{{"prog.asm", " FCB 1\n INCLUDE prog.asm\n"}}}, "01"},
         {"on the last line, without a line end",
@@ -243,15 +250,19 @@ TEST(IncludeFiles, SixteenLevelsDeepAndNoMore) {
     for (int k = 1; k <= 17; ++k) {
         auto file = [](int n) { return std::string("f").append(std::to_string(n)).append(".inc"); };
         std::string name = file(k), next = file(k + 1);
-        files.list.push_back({name, std::string(" FCB ").append(std::to_string(k)).append("\n INCLUDE ").append(next).append("\n")});
+        files.list.push_back(
+            {name,
+             std::string(" FCB ").append(std::to_string(k)).append("\n INCLUDE ").append(next).append("\n")});
     }
     Result r = runFiles(files, {"-q", "--keep-object", "prog", "-ET"});
     EXPECT_EQ(r.status, 1);
     // Line 2 of f16: its INCLUDE is the 33rd line read (two a file, the first in prog.asm).
-    EXPECT_EQ(r.out(), "   33   0010                     INCLUDE f17.inc\n" + errorLine("ILLEGAL NESTED INCLUDE"));
+    EXPECT_EQ(r.out(),
+              "   33   0010                     INCLUDE f17.inc\n" + errorLine("ILLEGAL NESTED INCLUDE"));
     const std::vector<uint8_t>& obj = r.platform.files["prog.obj"];
     // The code records of FCB 16, the deepest file's, and of FCB $FF after the INCLUDE.
-    for (std::vector<uint8_t> code : {std::vector<uint8_t>{0x01, 0x01, 0x10}, std::vector<uint8_t>{0x01, 0x01, 0xFF}})
+    for (std::vector<uint8_t> code :
+         {std::vector<uint8_t>{0x01, 0x01, 0x10}, std::vector<uint8_t>{0x01, 0x01, 0xFF}})
         EXPECT_NE(std::search(obj.begin(), obj.end(), code.begin(), code.end()), obj.end());
 }
 
