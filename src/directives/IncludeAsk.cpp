@@ -7,8 +7,9 @@ namespace v6809 {
 
 namespace dir {
 
-// INCLUDE name: the name as written, up to a field delimiter. Include files
-// nest; a file that is being read already cannot be included again.
+// INCLUDE name: the name as written, up to a field delimiter; the line holds
+// less than a path. Include files nest; a file that is being read already
+// cannot be included again.
 void include(Assembler& as) {
     LineState& line = as.line;
     if (as.source.includeDepth >= SourceStack::kMaxIncludeDepth) {
@@ -20,10 +21,6 @@ void include(Assembler& as) {
         char c = line.cur();
         name.push_back(c == '\\' ? '/' : c); // as in the command line's names
         ++line.scanPtr;
-    }
-    if (name.size() > Platform::kMaxPath) {
-        reportError(as, ErrorCode::IncludeNameTooLong);
-        return;
     }
     switch (openInclude(as, name)) {
     case IncludeOpen::Opened: return;
