@@ -1,4 +1,5 @@
 # make run  - build and assemble the bundled example with a full terminal listing
+#             (its object file goes to build/)
 # make test - build and run every test (optimised, warnings as errors), then again under
 #             the sanitizers, then fuzz briefly
 # make bench - build, then time generated programs of 20,000 and 60,000 lines (bench/);
@@ -14,24 +15,26 @@ PREFIX     ?= /usr/local
 all: build
 
 # A user's build: fully optimised, warnings not errors (make test turns them on
-# in the same build folder, and the setting stays there).
+# in the same build folder, and the setting stays there). The tests are built
+# only where GoogleTest is found, so that make install needs none.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DV6809_REQUIRE_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/v6809 examples/demo -T
+	./$(BUILD)/v6809 examples/demo $(BUILD)/demo -T
 
 test: test-plain test-sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
+# The tests must all be there: a missing GoogleTest or Python stops here.
 test-plain:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DV6809_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DV6809_WERROR=ON -DV6809_REQUIRE_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DV6809_SANITIZE=ON -DV6809_WERROR=ON
+	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DV6809_SANITIZE=ON -DV6809_WERROR=ON -DV6809_REQUIRE_TESTS=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
@@ -56,7 +59,7 @@ fuzz:
 	./build-fuzz/object_reader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
 	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj
 
-# The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
+# The programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

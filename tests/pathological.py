@@ -49,20 +49,25 @@ def binary():
     return bytes(rng.randrange(256) for _ in range(200000)) + b"\0" * 5000 + b"\x1a" * 100 + b"\xff" * 5000
 
 
-# name, source, arguments, exit status, a text that must be on standard output, object complete
+# name, source, arguments, exit status, a text that must be on standard output, object complete.
+# A failed run keeps its object file only with --keep-object: those that end
+# normally must still have written it whole.
 CASES = [
-    ("1 MB on one line", lambda: b" FCB " + b"1," * 500000 + b"1\n", ["-q", "prog", "-ET"], 1, b"LINE TOO LONG", True),
+    ("1 MB on one line", lambda: b" FCB " + b"1," * 500000 + b"1\n", ["-q", "--keep-object", "prog", "-ET"], 1,
+     b"LINE TOO LONG", True),
     ("100,000 nested parentheses", lambda: b" FDB " + b"(" * 100000 + b"1" + b")" * 100000 + b"\n",
-     ["-q", "prog", "-ET"], 1, b"LINE TOO LONG", True),
-    ("10,000 operators", lambda: b" FDB 1" + b"+1" * 10000 + b"\n", ["-q", "prog", "-ET"], 1, b"LINE TOO LONG", True),
-    ("a 30,000-deep IF nest", lambda: b" IF 1\n" * 30000 + b" NOP\n" + b" ENDIF\n" * 30000, ["-q", "prog", "-ET"], 1,
-     b"NESTED CONDITIONAL ASSEMBLY UNBALANCE", True),
-    ("a macro that calls itself forever", lambda: b"R MACRO\n R\n ENDM\n R\n", ["-q", "prog", "-ET"], 1,
-     b"MACRO STACK OVERFLOW", False),
+     ["-q", "--keep-object", "prog", "-ET"], 1, b"LINE TOO LONG", True),
+    ("10,000 operators", lambda: b" FDB 1" + b"+1" * 10000 + b"\n", ["-q", "--keep-object", "prog", "-ET"], 1,
+     b"LINE TOO LONG", True),
+    ("a 30,000-deep IF nest", lambda: b" IF 1\n" * 30000 + b" NOP\n" + b" ENDIF\n" * 30000,
+     ["-q", "--keep-object", "prog", "-ET"], 1, b"NESTED CONDITIONAL ASSEMBLY UNBALANCE", True),
+    ("a macro that calls itself forever", lambda: b"R MACRO\n R\n ENDM\n R\n",
+     ["-q", "--keep-object", "prog", "-ET"], 1, b"MACRO STACK OVERFLOW", False),
     ("a macro argument of 10,000 characters", lambda: b"M MACRO A\n FCB A\n ENDM\n M " + b"1" * 10000 + b"\n",
-     ["-q", "prog", "-ET"], 1, b"LINE TOO LONG", True),
-    ("a FCB of 1,000 items", lambda: b" FCB " + b"7," * 999 + b"7\n", ["-q", "prog", "-ET"], 1, b"LINE TOO LONG", True),
-    ("binary bytes", binary, ["-q", "prog", "-ET"], 1, b"*****", True),
+     ["-q", "--keep-object", "prog", "-ET"], 1, b"LINE TOO LONG", True),
+    ("a FCB of 1,000 items", lambda: b" FCB " + b"7," * 999 + b"7\n", ["-q", "--keep-object", "prog", "-ET"], 1,
+     b"LINE TOO LONG", True),
+    ("binary bytes", binary, ["-q", "--keep-object", "prog", "-ET"], 1, b"*****", True),
     ("a 50 MB source",
      lambda: b"* a line of commentary, as most lines of a real program have\n LDA #1 ; and one of code\n" * 600000,
      ["-q", "prog", "-N"], 0, b"", True),

@@ -426,15 +426,13 @@ void appendErrorLine(std::string& out, ErrorCode code) {
 }
 
 void noteOrigin(Assembler& as, bool fromExpansion) {
-    const SourceStack& s = as.source;
     LineOrigin& o = as.source.origin;
     if (fromExpansion) {
         const ExpansionFrame& f = as.macros.frame;
         o = {f.callFile, f.callLine, f.macroName};
-    } else if (s.lineFromInclude) {
-        o = {s.includeName, s.includeLine, {}};
     } else {
-        o = {as.settings.inputName, s.mainLine, {}};
+        const SourceFile& f = as.source.lineFile();
+        o = {f.name, f.line, {}};
     }
 }
 
@@ -472,12 +470,15 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
 }
 
 // After a pass-2 error line the operator acknowledges it at the console,
-// unless the listing goes to paper anyway.
+// unless the listing goes to paper anyway. Only a person at a terminal who has
+// not asked for quiet is waited for: under make or with a pipe the run goes on
+// with the destinations it had.
 void pauseAfterError(Assembler& as) {
     Settings& s = as.settings;
     if (as.run.passNumber != 2 || !as.line.flags.errorFlag) return;
     if (s.listingDestinations & dest::PrinterOrDisk) return;
     if (s.listingMode != ListingMode::None && s.listingMode != ListingMode::Full) return;
+    if (s.quietMode || !as.platform.personAtTerminal()) return;
     std::string ignored;
     readConsoleLine(as, ignored); // the end of input just lets the assembly go on
     s.listingDestinations = dest::Terminal;
@@ -569,7 +570,7 @@ void endOfPassError(Assembler& as, ErrorCode code) {
     as.line.flags.errorFlag = false;
     ++as.run.errorCount;
     if (as.settings.diagnostics && as.run.passNumber == 2)
-        writeDiagnostic(as, {as.settings.inputName, as.source.mainLine, {}}, code);
+        writeDiagnostic(as, {as.source.main.name, as.source.main.line, {}}, code);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 namespace v6809 {
 
 namespace {
-constexpr size_t kReplyLimit = 118; // a reply field holds 120 bytes with its line feed and terminator
-}
+// A reply may be a file name as long as a path; one cut at this length is
+// always too long for one, so a name is never shortened unnoticed.
+constexpr size_t kReplyLimit = Platform::kMaxPath + 1;
+} // namespace
 
 bool readConsoleLine(Assembler& as, std::string& reply) {
     std::string raw;

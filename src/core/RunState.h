@@ -40,14 +40,12 @@ struct RunState {
     bool outOfMemoryFlag = false;
     uint8_t chosenDestinations = 0;
     bool listingFileOpen = false;
-    std::string dateStamp; // "Tue Dec 22 2026 09:05"
+    bool objectCreated = false; // this run created the object file: a failed run removes it
+    std::string dateStamp;      // "Tue Dec 22 2026 09:05"
 };
 
 // What the command line or the prompts chose.
 struct Settings {
-    // A name field holds 50 bytes: the name, an appended extension and a terminator.
-    static constexpr size_t kNameField = 50;
-
     std::string inputName;
     std::string objectName;
     std::string listingDirectory;
@@ -61,7 +59,7 @@ struct Settings {
     std::vector<std::string> askAnswers;
     size_t nextAskAnswer = 0;
 
-    // Long options, before the source name.
+    // Long options.
     bool diagnostics = false;     // --diagnostics: pass-2 errors also as FILE:LINE: on standard error
     bool absoluteTargets = false; // --absolute-targets: an absolute branch target is an address
     struct Define {
@@ -71,6 +69,7 @@ struct Settings {
     std::vector<Define> defines;          // --define NAME[=VALUE]
     std::vector<std::string> includeDirs; // --include-dir DIR
     std::string dependFile;               // --depend FILE
+    bool keepObject = false;              // --keep-object: a failed run keeps its object file
 };
 
 } // namespace v6809

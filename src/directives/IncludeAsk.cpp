@@ -5,16 +5,14 @@
 
 namespace v6809 {
 
-namespace {
-constexpr size_t kIncludeNameRoom = 68; // the name work area holds 69 bytes with the terminator
-}
-
 namespace dir {
 
-// INCLUDE name: the name as written, up to a field delimiter.
+// INCLUDE name: the name as written, up to a field delimiter; the line holds
+// less than a path. Include files nest; a file that is being read already
+// cannot be included again.
 void include(Assembler& as) {
     LineState& line = as.line;
-    if (as.source.includeActive) {
+    if (as.source.includeDepth >= SourceStack::kMaxIncludeDepth) {
         reportError(as, ErrorCode::IllegalNestedInclude);
         return;
     }
@@ -24,18 +22,12 @@ void include(Assembler& as) {
         name.push_back(c == '\\' ? '/' : c); // as in the command line's names
         ++line.scanPtr;
     }
-    if (name.size() > kIncludeNameRoom) {
-        reportError(as, ErrorCode::IncludeNameTooLong);
-        return;
+    switch (openInclude(as, name)) {
+    case IncludeOpen::Opened: return;
+    case IncludeOpen::NotFound: reportError(as, ErrorCode::NonExistentIncludeFile); return;
+    case IncludeOpen::AlreadyOpen:
+    case IncludeOpen::TooDeep: reportError(as, ErrorCode::IllegalNestedInclude); return;
     }
-    if (openInclude(as, name)) return;
-    // --include-dir: the folders are tried in order; an absolute name is not searched.
-    if (name.empty() || name[0] != '/')
-        for (const std::string& dir : as.settings.includeDirs) {
-            std::string path = dir.back() == '/' ? dir + name : dir + "/" + name;
-            if (openInclude(as, path)) return;
-        }
-    reportError(as, ErrorCode::NonExistentIncludeFile);
 }
 
 // label ASK question: the label takes the answer's digit value. The question is

@@ -11,32 +11,42 @@ namespace {
 
 void say(Assembler& as, std::string_view text) { as.platform.writeOut(text); }
 
-// The name without the extension of its last component: up to the first
-// period behind the last "/", as setExtension sees extensions.
+// The name without the last extension of its last component: up to the last
+// period behind the last "/", so that pcr.v2.asm gives pcr.v2.
 std::string stem(const std::string& name) {
     size_t slash = name.rfind('/');
-    size_t period = name.find('.', slash == std::string::npos ? 0 : slash + 1);
+    size_t period = name.rfind('.');
+    if (period == std::string::npos || (slash != std::string::npos && period < slash)) return name;
     return name.substr(0, period);
 }
 
-bool fitsNameField(Assembler& as, const std::string& name, const char* what) {
-    if (name.size() + 1 <= Settings::kNameField) return true;
+// The object file's name made from the source name.
+std::string derivedObjectName(const std::string& inputName) { return stem(inputName) + ".obj"; }
+
+bool fitsPath(Assembler& as, const std::string& name, const char* what) {
+    if (name.size() <= Platform::kMaxPath) return true;
     say(as, std::string(what) + " Too Long : " + name + "\n");
     return false;
 }
 
-void unknownOption(Assembler& as, char c) {
-    std::string text = "Unknown Command Line Option : ";
-    text.push_back(c); // a missing letter shows as NUL, as the option was typed
-    text.push_back('\n');
-    say(as, text);
+void unknownOption(Assembler& as, std::string_view what) {
+    say(as, std::string("Unknown Command Line Option : ").append(what).append("\n"));
 }
 
-void crossReferenceLetter(Assembler& as, char c) {
-    if (c == 'X' || c == 'x')
+// A letter of the listing option that is not known; where the letter is
+// missing, the option as typed.
+void unknownLetter(Assembler& as, const std::string& option, size_t at) {
+    if (at < option.size())
+        unknownOption(as, std::string_view(option).substr(at, 1));
+    else
+        unknownOption(as, option);
+}
+
+void crossReferenceLetter(Assembler& as, const std::string& option, size_t at) {
+    if (at < option.size() && (option[at] == 'X' || option[at] == 'x'))
         as.settings.crossReference = true;
     else
-        unknownOption(as, c);
+        unknownLetter(as, option, at);
 }
 
 // One listing option such as -T, -DX,dir or -LP; false when a name was refused.
@@ -54,13 +64,13 @@ bool parseListingOption(Assembler& as, const std::string& option) {
     case 'T': s.listingDestinations = dest::Terminal; return true;
     case 'P':
         s.listingDestinations = dest::Printer;
-        if (ch(2) != '\0') crossReferenceLetter(as, ch(2));
+        if (ch(2) != '\0') crossReferenceLetter(as, option, 2);
         return true;
     case 'D': {
         s.listingDestinations = dest::Disk;
         size_t next = 2;
         if (ch(2) != '\0' && ch(2) != ',') {
-            crossReferenceLetter(as, ch(2));
+            crossReferenceLetter(as, option, 2);
             next = 3;
         }
         return takeListingDirectory(as, rest(next));
@@ -72,7 +82,7 @@ bool parseListingOption(Assembler& as, const std::string& option) {
         case 'P': s.listingDestinations = dest::Printer; return true;
         case 'D': s.listingDestinations = dest::Disk; return takeListingDirectory(as, rest(3));
         default:
-            unknownOption(as, ch(2));
+            unknownLetter(as, option, 2);
             s.listingDestinations = dest::Terminal;
             return true;
         }
@@ -82,31 +92,42 @@ bool parseListingOption(Assembler& as, const std::string& option) {
         case 'T': s.listingDestinations = dest::Terminal; return true;
         case 'P':
             s.listingDestinations = dest::Printer;
-            if (ch(3) != '\0') crossReferenceLetter(as, ch(3));
+            if (ch(3) != '\0') crossReferenceLetter(as, option, 3);
             return true;
         case 'D':
             // The character after D is always taken, even a comma.
             s.listingDestinations = dest::Disk;
-            if (ch(3) != '\0') crossReferenceLetter(as, ch(3));
+            if (ch(3) != '\0') crossReferenceLetter(as, option, 3);
             return takeListingDirectory(as, rest(4));
         default:
-            unknownOption(as, ch(2));
+            unknownLetter(as, option, 2);
             s.listingDestinations = dest::Terminal;
             return true;
         }
     default:
         s.listingMode = ListingMode::ErrorsOnly;
         s.listingDestinations = dest::Terminal;
-        unknownOption(as, ch(1));
+        unknownLetter(as, option, 1);
         return true;
     }
 }
 
 bool openSource(Assembler& as) {
-    as.source.main.handle = as.platform.openRead(as.settings.inputName);
-    if (as.source.main.handle != Platform::kNoFile) return true;
+    SourceFile& main = as.source.main;
+    main.handle = as.platform.openRead(as.settings.inputName);
+    if (main.handle != Platform::kNoFile) {
+        main.name = as.settings.inputName;
+        main.identity = as.platform.fileIdentity(main.handle);
+        return true;
+    }
     say(as, "Can't Find File : " + as.settings.inputName + " \n");
     return false;
+}
+
+bool createObject(Assembler& as) {
+    as.object.handle = as.platform.create(as.settings.objectName);
+    as.run.objectCreated = as.object.handle != Platform::kNoFile;
+    return as.run.objectCreated;
 }
 
 SetupResult fromCommandLine(Assembler& as, const std::vector<std::string>& args, size_t next) {
@@ -117,21 +138,19 @@ SetupResult fromCommandLine(Assembler& as, const std::vector<std::string>& args,
     }
     s.inputName = args[next++];
     setExtension(s.inputName, "asm");
-    if (!fitsNameField(as, s.inputName, "Filename")) return SetupResult::Stop;
+    if (!fitsPath(as, s.inputName, "Filename")) return SetupResult::Stop;
     if (!openSource(as)) return SetupResult::Stop;
 
     const std::string* option = nullptr;
     if (next >= args.size() || args[next].starts_with('-')) {
-        s.objectName = stem(s.inputName);
-        setExtension(s.objectName, "obj");
-        if (!fitsNameField(as, s.objectName, "Filename")) return SetupResult::Stop;
+        s.objectName = derivedObjectName(s.inputName);
+        if (!fitsPath(as, s.objectName, "Filename")) return SetupResult::Stop;
         // A source named like its object file (prog.obj) must not be overwritten.
         if (s.objectName == s.inputName) {
             say(as, "Input and Output Filenames are Indentical\n");
             return SetupResult::Stop;
         }
-        as.object.handle = as.platform.create(s.objectName);
-        if (as.object.handle == Platform::kNoFile) {
+        if (!createObject(as)) {
             say(as, "Can't Create Object File \n");
             return SetupResult::ObjectNotCreated;
         }
@@ -139,14 +158,13 @@ SetupResult fromCommandLine(Assembler& as, const std::vector<std::string>& args,
     } else {
         s.objectName = args[next++];
         setExtension(s.objectName, "obj");
-        if (!fitsNameField(as, s.objectName, "Filename")) return SetupResult::Stop;
+        if (!fitsPath(as, s.objectName, "Filename")) return SetupResult::Stop;
         size_t common = std::min(s.inputName.size(), s.objectName.size());
         if (s.inputName.compare(0, common, s.objectName, 0, common) == 0) {
             say(as, "Input and Output Filenames are Indentical\n");
             return SetupResult::Stop;
         }
-        as.object.handle = as.platform.create(s.objectName);
-        if (as.object.handle == Platform::kNoFile) {
+        if (!createObject(as)) {
             say(as, "Can't Create Object File\n");
             return SetupResult::ObjectNotCreated;
         }
@@ -253,9 +271,11 @@ SetupResult fromPrompts(Assembler& as) {
         if (ask(as, "Input  Filename : ", s.inputName) != Reply::Ok) return SetupResult::Stop;
         setExtension(s.inputName, "asm");
         if (ask(as, "Output Filename : ", s.objectName) != Reply::Ok) return SetupResult::Stop;
-        if (s.objectName.empty()) s.objectName = stem(s.inputName);
-        setExtension(s.objectName, "obj");
-        if (!fitsNameField(as, s.inputName, "Filename") || !fitsNameField(as, s.objectName, "Filename"))
+        if (s.objectName.empty())
+            s.objectName = derivedObjectName(s.inputName);
+        else
+            setExtension(s.objectName, "obj");
+        if (!fitsPath(as, s.inputName, "Filename") || !fitsPath(as, s.objectName, "Filename"))
             return SetupResult::Stop;
         if (!openSource(as)) continue;
         if (s.objectName.compare(0, s.inputName.size(), s.inputName) == 0) {
@@ -264,8 +284,7 @@ SetupResult fromPrompts(Assembler& as) {
             as.source.main.handle = Platform::kNoFile;
             continue;
         }
-        as.object.handle = as.platform.create(s.objectName);
-        if (as.object.handle == Platform::kNoFile) {
+        if (!createObject(as)) {
             say(as, "Can't Create Object File\n");
             return SetupResult::ObjectNotCreated;
         }
@@ -290,36 +309,31 @@ bool takeListingDirectory(Assembler& as, const std::string& text) {
     size_t end = text.find_first_of(" \n", comma + 1);
     std::string directory =
         text.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
-    if (!fitsNameField(as, directory, "Listing Directory")) return false;
+    if (!fitsPath(as, directory, "Listing Directory")) return false;
     as.settings.listingDirectory = directory;
     as.settings.listingDirectoryGiven = true;
     return true;
 }
 
 std::string makeListingName(const std::string& objectName, const std::string* directory) {
-    if (directory == nullptr) return stem(objectName);
+    if (directory == nullptr) return stem(objectName) + ".lst";
     std::string name = *directory;
     for (char& c : name)
         if (c == '\\') c = '/';
     // An empty directory means the current one, not the root.
     if (!name.empty() && name.back() != '/') name += '/';
     // The base: in the last path component, behind the last backslash or drive
-    // colon that stands before its first period, up to that period.
+    // colon that stands before its last period, up to that period.
     std::string last =
         objectName.substr(objectName.rfind('/') == std::string::npos ? 0 : objectName.rfind('/') + 1);
-    std::string head = last.substr(0, last.find('.'));
+    std::string head = stem(last);
     size_t start = head.find_last_of("\\:");
-    return name + (start == std::string::npos ? head : head.substr(start + 1));
+    return name + (start == std::string::npos ? head : head.substr(start + 1)) + ".lst";
 }
 
 SetupResult parseCommandLine(Assembler& as) {
-    const std::vector<std::string>& args = as.run.args;
-    size_t next = 0;
-    if (!args.empty() && args[0].size() >= 2 && args[0][0] == '-' && toUpperChar(args[0][1]) == 'Q') {
-        as.settings.quietMode = true;
-        next = 1;
-    }
-    switch (parseLongOptions(as, args, next)) {
+    std::vector<std::string> names;
+    switch (parseOptions(as, as.run.args, names)) {
     case LongOptionResult::Continue: break;
     case LongOptionResult::Exit: return SetupResult::Exit;
     case LongOptionResult::Stop: return SetupResult::Stop;
@@ -329,9 +343,10 @@ SetupResult parseCommandLine(Assembler& as) {
                 "                   v6809 is free software under the MIT licence\n"
                 "\n");
     }
-    // Long options alone leave the set-up to the prompts, as no arguments do.
-    if (next == args.size() && !as.settings.quietMode) return fromPrompts(as);
-    return fromCommandLine(as, args, next);
+    // Options alone leave the set-up to the prompts, as no arguments do; a
+    // command line that holds only -q has no source name.
+    if (names.empty() && !as.settings.quietMode) return fromPrompts(as);
+    return fromCommandLine(as, names, 0);
 }
 
 } // namespace v6809

@@ -16,7 +16,8 @@ SetupResult parseCommandLine(Assembler& as);
 void setExtension(std::string& name, const char* extension);
 // The listing directory behind the first "," of text, if there is one.
 bool takeListingDirectory(Assembler& as, const std::string& text);
-// Name of the disk listing file: from the object name, in the listing directory.
+// Name of the disk listing file: the object name with ".lst" in place of its
+// last extension, in the listing directory when one is given.
 std::string makeListingName(const std::string& objectName, const std::string* directory);
 
 } // namespace v6809

@@ -176,7 +176,6 @@ void runAssembly(Assembler& as) {
 
     Settings& s = as.settings;
     s.listingName = makeListingName(s.objectName, s.listingDirectoryGiven ? &s.listingDirectory : nullptr);
-    setExtension(s.listingName, "lst");
     if (s.listingDestinations & dest::Disk) {
         // The listing must not replace the source or the object file.
         if (s.listingName == s.inputName || s.listingName == s.objectName) {
@@ -247,17 +246,35 @@ void runAssembly(Assembler& as) {
     }
 }
 
+namespace {
+
+// A run that fails leaves no object file behind, so that make does not take
+// it for up to date and link it. Only a file this run created is removed.
+void discardFailedObject(Assembler& as) {
+    if (as.object.handle != Platform::kNoFile) {
+        as.platform.close(as.object.handle);
+        as.object.handle = Platform::kNoFile;
+    }
+    if (as.run.objectCreated && !as.settings.keepObject) as.platform.remove(as.settings.objectName);
+    as.run.objectCreated = false;
+}
+
+} // namespace
+
 int runMain(Platform& platform, const std::vector<std::string>& args) {
     unsigned errors = 1;
+    std::unique_ptr<Assembler> as;
     try {
-        auto as = std::make_unique<Assembler>(platform);
+        as = std::make_unique<Assembler>(platform);
         as->run.args = args;
         runAssembly(*as);
-        errors = as->run.errorCount + (as->run.outputFailed ? 1u : 0u);
+        // A run the operator stopped has not produced what was asked for either.
+        errors = as->run.errorCount + (as->run.outputFailed || as->console.stopped() ? 1u : 0u);
     } catch (const std::bad_alloc&) {
         platform.writeOut(kNoMemory);
         errors = 1;
     }
+    if (errors != 0 && as != nullptr) discardFailedObject(*as);
     platform.flushOut();
     return errors == 0 ? 0 : 1;
 }

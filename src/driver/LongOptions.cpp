@@ -10,16 +10,17 @@ namespace {
 
 constexpr std::string_view kVersion = "v6809 4.00f\n";
 
+constexpr std::string_view kUsage = "Usage: v6809 [OPTION ...] SOURCE [OBJECT] [-LISTING] [ANSWER ...]\n";
+
 constexpr std::string_view kHelp =
-    R"(Usage: v6809 [-q] [LONG OPTION ...] SOURCE [OBJECT] [-LISTING] [ANSWER ...]
+    R"(Usage: v6809 [OPTION ...] SOURCE [OBJECT] [-LISTING] [ANSWER ...]
        v6809                      (asks for the listing and the file names)
 
 Assembles a 6809 source file (".asm" is added to a name without extension)
-into a relocatable object file (OBJECT, or the source name with ".obj").
+into a relocatable object file (OBJECT, or the source name with ".obj" in
+place of its last extension). A failed assembly leaves no object file.
 
-  -q          quiet: no sign-on, no command list, no pass-1 error lines
-
-Listing (one option, letters in either case):
+Listing (one option, after the names; letters in either case):
   -N          no listing (error lines still reach the terminal)
   -T          full listing on the terminal
   -P, -PX     full listing on the printer; X adds a cross reference
@@ -33,14 +34,19 @@ Words after the listing option answer the ASK lines of the source, in order.
 Started without arguments, v6809 asks for the listing destination (N, T, D,
 E, L, P), a cross reference, and the input and output file names.
 
-Long options (before the source name):
+Options (anywhere on the command line; "--" ends them):
+  -q                    quiet: no sign-on, no command list, no pass-1 error
+                        lines, no wait for Enter after an error line
   --diagnostics         also write every pass-2 error to standard error as
                         FILE:LINE: error: MESSAGE
   --define NAME[=VALUE] NAME is an absolute symbol of VALUE (default 1) from the
                         first line on, as if set by EQU ($1F, 1FH, 0x1F, %101,
                         101B, @17, 17O, decimal; a leading - negates)
-  --include-dir DIR     look for INCLUDE files in DIR too (repeatable)
+  --include-dir DIR, -I DIR
+                        look for INCLUDE files in DIR too, after the folder of
+                        the including file (repeatable)
   --depend FILE         write a make rule "OBJECT: SOURCE INCLUDE..." to FILE
+  --keep-object         keep the object file of a failed assembly
   --absolute-targets    an absolute branch or n,PCR target is an address
   --help                this text
   --version             the version
@@ -128,10 +134,31 @@ LongOptionResult takeDefine(Assembler& as, const std::string& text) {
 
 } // namespace
 
-LongOptionResult parseLongOptions(Assembler& as, const std::vector<std::string>& args, size_t& next) {
+LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& args,
+                              std::vector<std::string>& names) {
     Settings& s = as.settings;
-    while (next < args.size() && args[next].starts_with("--")) {
+    for (size_t next = 0; next < args.size();) {
         std::string option = args[next++];
+        if (option == "--") {
+            names.insert(names.end(), args.begin() + static_cast<long>(next), args.end());
+            break;
+        }
+        if (option.size() >= 2 && option[0] == '-' && (option[1] == 'q' || option[1] == 'Q')) {
+            s.quietMode = true;
+            continue;
+        }
+        if (option.starts_with("-I")) {
+            // -I DIR or -IDIR, as compilers take it.
+            std::string dir = option.substr(2);
+            if (dir.empty() && next < args.size()) dir = args[next++];
+            if (dir.empty()) return fail(as, "-I needs a directory");
+            s.includeDirs.push_back(dir);
+            continue;
+        }
+        if (!option.starts_with("--")) {
+            names.push_back(option);
+            continue;
+        }
         std::string value;
         bool inlineValue = false;
         if (size_t equals = option.find('='); equals != std::string::npos) {
@@ -145,7 +172,6 @@ LongOptionResult parseLongOptions(Assembler& as, const std::vector<std::string>&
             value = args[next++];
             return true;
         };
-        if (option == "--") return LongOptionResult::Continue;
         if (option == "--help") {
             as.platform.writeOut(kHelp);
             return LongOptionResult::Exit;
@@ -158,6 +184,8 @@ LongOptionResult parseLongOptions(Assembler& as, const std::vector<std::string>&
             s.diagnostics = true;
         } else if (option == "--absolute-targets" && !inlineValue) {
             s.absoluteTargets = true;
+        } else if (option == "--keep-object" && !inlineValue) {
+            s.keepObject = true;
         } else if (option == "--define") {
             if (!takeValue()) return fail(as, "--define needs NAME or NAME=VALUE");
             if (takeDefine(as, value) != LongOptionResult::Continue) return LongOptionResult::Stop;
@@ -168,8 +196,11 @@ LongOptionResult parseLongOptions(Assembler& as, const std::vector<std::string>&
             if (!takeValue() || value.empty()) return fail(as, "--depend needs a file name");
             s.dependFile = value;
         } else {
-            return fail(as,
-                        std::string("unknown option ").append(args[next - 1]).append(" (see v6809 --help)"));
+            // The option as typed, then the usage line.
+            return fail(as, std::string("unknown option ")
+                                .append(args[next - 1])
+                                .append(" (see v6809 --help)\n")
+                                .append(kUsage.substr(0, kUsage.size() - 1)));
         }
     }
     return LongOptionResult::Continue;

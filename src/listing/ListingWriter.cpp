@@ -433,9 +433,11 @@ void emitListingLine(Assembler& as, std::string_view text) {
     bool send = ((current & dest::PrinterOrDisk) && (passTwo || as.listing.listPassOne)) ||
                 (passTwo && (mode == ListingMode::ErrorsOnly || mode == ListingMode::ListOnOff) && chosen);
     if (!send) return;
-    // An error line also reaches the printer or disk the user chose.
+    // An error line also reaches the printer or disk the user chose, and so
+    // does a line forced into the listing (LIST OFF, PASS1), which has just
+    // taken the destinations away.
     uint8_t destinations = current & dest::PrinterOrDisk;
-    if (error) destinations |= chosen;
+    if (error || as.line.flags.forceLineListing) destinations |= chosen;
     writePrinterDisk(as, text, destinations);
 }
 

@@ -23,6 +23,9 @@ public:
     // the named file come up short (a full disk).
     std::vector<std::string> readOnlyPaths;
     std::map<std::string, size_t> writeBudget;
+    // Standard input and output are a terminal with a person at it, unless a
+    // test says otherwise (a run under make, a pipe).
+    bool terminal = true;
 
     MemoryPlatform();
 
@@ -34,11 +37,13 @@ public:
     uint64_t position(Handle h) override;
     void close(Handle h) override;
     bool remove(const std::string& path) override;
+    std::string fileIdentity(Handle h) override;
 
     void writeOut(std::string_view text) override { output.append(text); }
     void writeError(std::string_view text) override { errorOutput.append(text); }
     void flushOut() override {}
     bool readLine(std::string& line) override;
+    bool personAtTerminal() const override { return terminal; }
 
     bool hasKeyboard() const override { return true; } // keys may be queued at any time
     bool keyWaiting() override { return !keys.empty(); }

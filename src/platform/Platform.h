@@ -21,6 +21,8 @@ class Platform {
 public:
     using Handle = int;
     static constexpr Handle kNoFile = -1;
+    // The longest path the system opens: PATH_MAX of Linux without its terminator.
+    static constexpr size_t kMaxPath = 4095;
 
     virtual ~Platform() = default;
 
@@ -35,6 +37,9 @@ public:
     virtual uint64_t position(Handle h) = 0;
     virtual void close(Handle h) = 0;
     virtual bool remove(const std::string& path) = 0;
+    // What tells two open files apart, whatever names they were opened by:
+    // equal texts mean the same file.
+    virtual std::string fileIdentity(Handle h) = 0;
 
     // Console. Output is buffered; it is flushed before standard input is read.
     virtual void writeOut(std::string_view text) = 0;
@@ -43,6 +48,9 @@ public:
     // One line without its line feed; false when standard input has ended
     // before any character of a new line arrived.
     virtual bool readLine(std::string& line) = 0;
+    // Standard input and standard output are both terminals: a person is there
+    // to answer, and sees what is written.
+    virtual bool personAtTerminal() const = 0;
 
     // Keyboard of the operator: only a terminal has one. Without one no key
     // is ever waiting, and the assembly need not look.

@@ -1,6 +1,7 @@
 #include "platform/PosixPlatform.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -61,7 +62,10 @@ bool programOnPath(const char* name) {
 
 } // namespace
 
-PosixPlatform::PosixPlatform() : stdinTerminal_(isatty(STDIN_FILENO) != 0) {
+static_assert(PATH_MAX == Platform::kMaxPath + 1);
+
+PosixPlatform::PosixPlatform()
+    : stdinTerminal_(isatty(STDIN_FILENO) != 0), stdoutTerminal_(isatty(STDOUT_FILENO) != 0) {
     // A closed pipe on standard output or to lpr must not kill the assembly.
     signal(SIGPIPE, SIG_IGN);
 }
@@ -126,6 +130,12 @@ void PosixPlatform::close(Handle h) {
 }
 
 bool PosixPlatform::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string PosixPlatform::fileIdentity(Handle h) {
+    struct stat st;
+    if (fstat(h, &st) != 0) return "fd:" + std::to_string(h);
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
 
 void PosixPlatform::writeOut(std::string_view text) {
     outBuffer_.append(text);

@@ -23,11 +23,13 @@ public:
     uint64_t position(Handle h) override;
     void close(Handle h) override;
     bool remove(const std::string& path) override;
+    std::string fileIdentity(Handle h) override;
 
     void writeOut(std::string_view text) override;
     void writeError(std::string_view text) override;
     void flushOut() override;
     bool readLine(std::string& line) override;
+    bool personAtTerminal() const override { return stdinTerminal_ && stdoutTerminal_; }
 
     bool hasKeyboard() const override { return stdinTerminal_; }
     bool keyWaiting() override;
@@ -49,6 +51,7 @@ private:
     // Standard input is a terminal or not for the whole run: asked once, not
     // before every line the keyboard is looked at.
     bool stdinTerminal_ = false;
+    bool stdoutTerminal_ = false;
 };
 
 } // namespace v6809

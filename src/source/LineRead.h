@@ -84,15 +84,15 @@ inline size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
 bool readOtherMainLine(Assembler& as);
 bool readOtherLine(Assembler& as);
 
-// Fills the line buffer with the next line of the include file or the main
+// Fills the line buffer with the next line of the innermost include file or the main
 // file; false when the main source has ended.
 inline bool readSourceLine(Assembler& as) {
     SourceStack& src = as.source;
     if (src.otherRead || src.endSeen) return readOtherLine(as);
-    src.lineFromInclude = false;
+    src.lineDepth = 0;
     int d = 0;
     if (!takePlainLine(as, src.main, d)) return readOtherMainLine(as);
-    ++src.mainLine;
+    ++src.main.line;
     return true;
 }
 

@@ -62,11 +62,20 @@ bool takeLine(Assembler& as, SourceFile& f, int& d) {
     return (d == 0 && takePlainLine(as, f, d)) || takeCharacters(as, f, d);
 }
 
+// Closes the innermost include file; reading goes on in the file around it.
 void closeInclude(Assembler& as) {
-    as.platform.close(as.source.include.handle);
-    as.source.include.handle = Platform::kNoFile;
-    as.source.includeActive = false;
-    as.source.otherRead = as.source.sourceEnded;
+    SourceStack& src = as.source;
+    SourceFile& f = src.fileAt(src.includeDepth);
+    as.platform.close(f.handle);
+    f.handle = Platform::kNoFile;
+    --src.includeDepth;
+    src.otherRead = src.includeActive() || src.sourceEnded;
+}
+
+// The directory part of a path, with its last "/"; empty for a name alone.
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace
@@ -77,7 +86,7 @@ bool readOtherMainLine(Assembler& as) {
     SourceStack& src = as.source;
     int d = 0;
     if (takeCharacters(as, src.main, d)) {
-        ++src.mainLine;
+        ++src.main.line;
         return true;
     }
     // Characters after the main file's last line end are not a line.
@@ -85,26 +94,29 @@ bool readOtherMainLine(Assembler& as) {
     return false;
 }
 
-// A line of the include file, or the end of the source.
+// A line of the innermost include file, or the end of the source.
 bool readOtherLine(Assembler& as) {
     SourceStack& src = as.source;
     int d = 0;
-    src.lineFromInclude = src.includeActive;
-    if (src.includeActive) {
-        ++src.includeLine;
+    if (src.includeActive()) {
+        src.lineDepth = src.includeDepth;
+        SourceFile& f = src.fileAt(src.includeDepth);
+        ++f.line;
         if (src.endSeen) {
+            // END ends only the file it stands in.
             as.line.lineBuffer[0] = '\n';
             src.endSeen = false;
             closeInclude(as);
             return true;
         }
-        if (!takeLine(as, src.include, d)) {
+        if (!takeLine(as, f, d)) {
             // The include file's last line, or an empty one behind its last line end.
             as.line.lineBuffer[static_cast<size_t>(d)] = '\n';
             closeInclude(as);
         }
         return true;
     }
+    src.lineDepth = 0;
     if (src.sourceEnded) return false;
     src.sourceEnded = src.otherRead = true; // END was assembled
     src.endSeen = false;
@@ -112,29 +124,62 @@ bool readOtherLine(Assembler& as) {
 }
 
 void SourceStack::startPass(Assembler& as) {
-    if (includeActive) closeInclude(as);
+    while (includeActive()) closeInclude(as);
     main.rewind();
-    include.rewind();
-    includeActive = false;
     endSeen = false;
     sourceEnded = false;
     otherRead = false;
     lineCut = false;
-    mainLine = includeLine = 0;
-    lineFromInclude = false;
+    main.line = 0;
+    lineDepth = 0;
 }
 
-bool openInclude(Assembler& as, const std::string& name) {
+IncludeOpen openInclude(Assembler& as, const std::string& name) {
     SourceStack& src = as.source;
-    src.include.handle = as.platform.openRead(name);
-    if (src.include.handle == Platform::kNoFile) return false;
-    src.include.rewind();
-    src.includeActive = src.otherRead = true;
-    src.includeName = name;
-    src.includeLine = 0;
-    if (std::find(src.filesRead.begin(), src.filesRead.end(), name) == src.filesRead.end())
-        src.filesRead.push_back(name);
-    return true;
+    // The file the INCLUDE line came from (for a macro expansion, the call
+    // line's); when that line was its last, the file is closed already and
+    // the place the new file takes was its own.
+    const SourceFile& includer = src.lineFile();
+    int depth = src.includeDepth + 1;
+    if (depth > SourceStack::kMaxIncludeDepth) return IncludeOpen::TooDeep;
+
+    Platform::Handle h = as.platform.openRead(name);
+    std::string path = name;
+    if (h == Platform::kNoFile && !name.empty() && name[0] != '/') {
+        std::string beside = directoryOf(includer.name);
+        if (!beside.empty()) {
+            path = beside + name;
+            h = as.platform.openRead(path);
+        }
+        // --include-dir: the folders are tried in order.
+        for (size_t i = 0; h == Platform::kNoFile && i < as.settings.includeDirs.size(); ++i) {
+            const std::string& dir = as.settings.includeDirs[i];
+            path = dir.back() == '/' ? dir + name : dir + "/" + name;
+            h = as.platform.openRead(path);
+        }
+    }
+    if (h == Platform::kNoFile) return IncludeOpen::NotFound;
+
+    std::string identity = as.platform.fileIdentity(h);
+    bool open = identity == src.main.identity || identity == includer.identity;
+    for (int d = 1; d <= src.includeDepth && !open; ++d) open = src.fileAt(d).identity == identity;
+    if (open) {
+        as.platform.close(h);
+        return IncludeOpen::AlreadyOpen;
+    }
+
+    if (src.includes.size() < static_cast<size_t>(depth))
+        src.includes.push_back(std::make_unique<SourceFile>());
+    src.includeDepth = depth;
+    SourceFile& f = src.fileAt(depth);
+    f.handle = h;
+    f.rewind();
+    f.name = path;
+    f.line = 0;
+    f.identity = std::move(identity);
+    src.otherRead = true;
+    if (src.filesSeen.insert(path).second) src.filesRead.push_back(path);
+    return IncludeOpen::Opened;
 }
 
 } // namespace v6809

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace v6809 {
@@ -19,6 +21,11 @@ struct SourceFile {
     Platform::Handle handle = Platform::kNoFile;
     std::array<uint8_t, kBlockSize + kPadding> block{0x1A};
     size_t next = 0;
+    // Where the reading stands, as messages and dependency rules name it: the
+    // file's name as it was opened and the number of its line last read.
+    std::string name;
+    uint32_t line = 0;
+    std::string identity; // tells the file apart from every other one open
 
     void rewind() {
         block[0] = 0x1A;
@@ -35,33 +42,46 @@ struct LineOrigin {
     std::string macro;
 };
 
-// The main source file and the one include file that may be open beside it.
+// The main source file and the include files open above it, innermost last.
 struct SourceStack {
+    static constexpr int kMaxIncludeDepth = 16;
+
     SourceFile main;
-    SourceFile include;
-    bool includeActive = false;
+    // The include file at depth d (1 to includeDepth) is includes[d - 1]. A
+    // file is kept when it is closed, for the next INCLUDE at its depth, so
+    // that no read block is allocated twice and none moves.
+    std::vector<std::unique_ptr<SourceFile>> includes;
+    int includeDepth = 0;
     bool endSeen = false;     // END was assembled; acted on at the next read
     bool sourceEnded = false; // the main source is exhausted
     bool lineCut = false;     // the last line read was longer than the line buffer
-    // includeActive or sourceEnded, kept where either changes: with endSeen the
-    // one test of whether a line is read other than from the main file.
+    // An include file is open, or sourceEnded, kept where either changes: with
+    // endSeen the one test of whether a line is read other than from the main file.
     bool otherRead = false;
+    // The depth of the file the last line was read from (0: the main file). It
+    // names that file even when the line was its last and the file is closed.
+    int lineDepth = 0;
 
-    // Where the lines come from, for messages and dependency rules: the include
-    // file as opened, each file's own line count, and every file read.
-    std::string includeName;
-    uint32_t mainLine = 0;
-    uint32_t includeLine = 0;
-    bool lineFromInclude = false;
+    // Every file read besides the main source, in the order first opened.
     std::vector<std::string> filesRead;
+    std::unordered_set<std::string> filesSeen;
     LineOrigin origin;
 
+    bool includeActive() const { return includeDepth > 0; }
+    SourceFile& fileAt(int depth) { return depth == 0 ? main : *includes[static_cast<size_t>(depth - 1)]; }
+    const SourceFile& lineFile() const {
+        return lineDepth == 0 ? main : *includes[static_cast<size_t>(lineDepth - 1)];
+    }
     void startPass(Assembler& as);
 };
 
 // readSourceLine, inline for the line loop: source/LineRead.h.
-// Opens the include file; lines come from it from the next line on. False when
-// it cannot be opened.
-bool openInclude(Assembler& as, const std::string& name);
+
+enum class IncludeOpen { Opened, NotFound, AlreadyOpen, TooDeep };
+// Opens an include file for the line just read; lines come from it from the
+// next line on. The name is tried as written, then beside the file the line
+// came from, then in each --include-dir (an absolute name only as written).
+// AlreadyOpen: the file is one of those being read (it would include itself).
+IncludeOpen openInclude(Assembler& as, const std::string& name);
 
 } // namespace v6809

@@ -1,5 +1,5 @@
 * -LD: the banner without a page heading (no destination when pass 2 starts),
-* the lines from LIST ON on, and the summary; the LIST OFF line is not written
+* the lines from LIST ON to LIST OFF, that line included, and the summary
  NOP
  LIST ON
  NOP

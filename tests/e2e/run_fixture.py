@@ -11,7 +11,8 @@ A fixture NAME.asm comes with:
   NAME.stderr   expected standard error (default: anything, which is shown)
   NAME.files/ further files copied beside the source (include files)
 A fixture may be a link to a program under examples/; one without NAME.lst and
-NAME.dump only has to assemble with the expected exit status.
+NAME.dump only has to assemble with the expected exit status. A run that fails
+must leave no NAME.obj behind, unless its command line says --keep-object.
 A failing fixture prints a unified diff of expected against actual.
 """
 import argparse
@@ -83,6 +84,11 @@ def main():
         expected = read(base + ".lst")
         if expected is not None and expected != actual:
             show_diff(f"{name}: standard output", expected, actual)
+            ok = False
+
+        obj_left = os.path.exists(os.path.join(work, name + ".obj"))
+        if run.returncode != 0 and obj_left and "--keep-object" not in args:
+            print(f"{name}: the failed run left {name}.obj behind")
             ok = False
 
         expected_dump = read(base + ".dump")

@@ -62,7 +62,8 @@ def main():
     check(b"\t NOP\r\n" in listing and b"Lines Assembled" in listing, "D: the listing did not go to the disk", out)
     check(status == 1, f"D: exit status {status}", out)
 
-    out, status, work = run(assembler, ["prog", "-T"], b"\x1bP\r", b"Lines Assembled")
+    # The source has an error: only --keep-object keeps the object of the run.
+    out, status, work = run(assembler, ["prog", "-T", "--keep-object"], b"\x1bP\r", b"Lines Assembled")
     selection = out.index(b"Enter Run Time Selection")
     check(b"Esc  N = No Output" not in out[selection:], "P: something changed", out)
     check(b"  202   00C8" in out, "P: the listing did not go on to the terminal", out)

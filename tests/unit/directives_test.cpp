@@ -9,7 +9,8 @@ using namespace v6809::test;
 
 namespace {
 
-// Assembles quietly and reads the object file back.
+// Assembles quietly and reads the object file back, also that of a run with
+// errors.
 struct Assembled {
     Result result;
     objfile::ObjectFile object;
@@ -19,7 +20,7 @@ struct Assembled {
 Assembled assembleObject(const std::string& source) {
     MemoryPlatform p;
     addFile(p, "prog.asm", source);
-    Assembled a{runWith(std::move(p), {"-q", "prog"}), {}, false};
+    Assembled a{runWith(std::move(p), {"-q", "--keep-object", "prog"}), {}, false};
     const std::vector<uint8_t>& bytes = a.result.platform.files["prog.obj"];
     objfile::ReadError error;
     a.readOk = objfile::readObjectFile(bytes, a.object, error);
@@ -204,8 +205,16 @@ TEST(DataDirectives, FillValueAndCount) {
     EXPECT_NE(listing.find("    2   0000   12"), std::string::npos) << listing;
 }
 
-TEST(IncludeDirective, ANameHoldsAtMost68Characters) {
-    std::string name68(68, 'n'), name69(69, 'n');
-    EXPECT_EQ(assembleLine(" INCLUDE " + name68).error, "NON-EXISTENT INCLUDE FILE");
-    EXPECT_EQ(assembleLine(" INCLUDE " + name69).error, "INCLUDE FILENAME TOO LONG");
+TEST(IncludeDirective, ANameIsLimitedOnlyByTheLine) {
+    // 400 characters in folders of 99 and a name: as long as a line lets one be.
+    std::string name;
+    for (int i = 0; i < 4; ++i) name += std::string(99, static_cast<char>('a' + i)) + "/";
+    name += "io.inc";
+    EXPECT_EQ(assembleLine(" INCLUDE " + name).error, "NON-EXISTENT INCLUDE FILE");
+    MemoryPlatform p;
+    addFile(p, "prog.asm", " INCLUDE " + name + "\n");
+    addFile(p, name, " FCB 7\n");
+    Result r = runWith(std::move(p), {"-q", "prog", "-T"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    EXPECT_NE(r.out().find("    2   0000   07 "), std::string::npos) << r.out();
 }

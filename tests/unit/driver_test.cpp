@@ -54,12 +54,12 @@ TEST(CommandLine, Refusals) {
         {{"prog", "prog.asm"}, "Input and Output Filenames are Indentical\n", 1},
         {{"-q"}, "No Input Filename\n", 1},
         {{"missing"}, "Can't Find File : missing.asm \n", 1},
-        // A name field holds 49 characters and its terminator.
-        {{"prog", "-D," + std::string(50, 'd')},
-         "Listing Directory Too Long : " + std::string(50, 'd') + "\n",
+        // A directory is limited only by the length of a path.
+        {{"prog", "-D," + std::string(Platform::kMaxPath + 1, 'd')},
+         "Listing Directory Too Long : " + std::string(Platform::kMaxPath + 1, 'd') + "\n",
          1},
     };
-    EXPECT_EQ(runWith(withSource("prog.asm"), {"prog", "-D," + std::string(49, 'd')}).status, 0);
+    EXPECT_EQ(runWith(withSource("prog.asm"), {"prog", "-D," + std::string(200, 'd')}).status, 0);
     for (const Case& c : cases) {
         Result r = runWith(withSource("prog.asm"), c.args);
         EXPECT_EQ(r.status, c.status) << c.message;
@@ -101,11 +101,9 @@ TEST(CommandLine, UnknownOptionLetters) {
         std::string option;
         std::string reported; // the character after the message
     };
+    // Where the letter is missing, the option is named as typed.
     const Case cases[] = {
-        {"-Z", "Z"},
-        {"-E", std::string(1, '\0')},
-        {"-LD,dir", ","},
-        {"-PQ", "Q"},
+        {"-Z", "Z"}, {"-E", "-E"}, {"-L", "-L"}, {"-", "-"}, {"-EX", "X"}, {"-LD,dir", ","}, {"-PQ", "Q"},
     };
     for (const Case& c : cases) {
         Result r = runWith(withSource("prog.asm"), {"prog", "x", c.option});
@@ -178,13 +176,104 @@ TEST(CommandLine, LeftoverArgumentsAnswerAsk) {
     }
 }
 
+TEST(CommandLine, OptionsStandAnywhere) {
+    struct Case {
+        std::vector<std::string> args;
+        bool quiet;
+        std::vector<std::string> defines;
+        std::vector<std::string> includeDirs;
+        std::string objectName;
+        ListingMode mode;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {{"-q", "prog.asm", "main", "--define", "DEBUG"},
+         true,
+         {"DEBUG"},
+         {},
+         "main.obj",
+         ListingMode::ErrorsOnly,
+         {}},
+        {{"prog", "-Q", "out", "-T", "--define=A=2", "1", "--diagnostics", "2"},
+         true,
+         {"A"},
+         {},
+         "out.obj",
+         ListingMode::Full,
+         {"1", "2"}},
+        {{"--include-dir", "a", "prog", "-I", "b", "-N", "-Ic", "7"},
+         false,
+         {},
+         {"a", "b", "c"},
+         "prog.obj",
+         ListingMode::None,
+         {"7"}},
+        // "--" ends the options: what follows is names and answers.
+        {{"prog", "-T", "--", "--define", "-q"},
+         false,
+         {},
+         {},
+         "prog.obj",
+         ListingMode::Full,
+         {"--define", "-q"}},
+        {{"--", "prog", "out"}, false, {}, {}, "out.obj", ListingMode::ErrorsOnly, {}},
+    };
+    for (const Case& c : cases) {
+        MemoryPlatform p = withSource("prog.asm");
+        Assembler as(p);
+        as.run.args = c.args;
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        ASSERT_EQ(parseCommandLine(as), SetupResult::Ready) << p.output << p.errorOutput;
+        EXPECT_EQ(as.settings.quietMode, c.quiet);
+        std::vector<std::string> defines;
+        for (const Settings::Define& d : as.settings.defines) defines.push_back(d.name);
+        EXPECT_EQ(defines, c.defines);
+        EXPECT_EQ(as.settings.includeDirs, c.includeDirs);
+        EXPECT_EQ(as.settings.objectName, c.objectName);
+        EXPECT_EQ(as.settings.listingMode, c.mode);
+        EXPECT_EQ(as.settings.askAnswers, c.answers);
+    }
+}
+
+TEST(CommandLine, ADefineAfterTheSourceTakesEffect) {
+    Result r = runWith(withSource("main.asm", " FCB DEBUG\n"),
+                       {"-q", "main.asm", "main", "--define", "DEBUG=5", "-T"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    EXPECT_NE(r.out().find("    1   0000   05 "), std::string::npos) << r.out();
+    EXPECT_EQ(r.out().find("Unknown Command Line Option"), std::string::npos);
+}
+
+TEST(CommandLine, TheObjectNameKeepsAllButTheLastExtension) {
+    struct Case {
+        std::string source;
+        std::vector<std::string> args;
+        std::string object;
+        std::string listing;
+    };
+    const Case cases[] = {
+        {"pcr.v2.asm", {"pcr.v2.asm", "-D"}, "pcr.v2.obj", "pcr.v2.lst"},
+        {"pcr.v2", {"pcr.v2", "-D"}, "pcr.obj", "pcr.lst"}, // here "v2" is the last extension
+        {"src.d/prog.asm", {"src.d/prog", "-D"}, "src.d/prog.obj", "src.d/prog.lst"},
+        {"a.b.s", {"a.b.s", "out.x.o", "-D"}, "out.x.o", "out.x.lst"},
+        {"a.b.s", {"a.b.s", "-D,list"}, "a.b.obj", "list/a.b.lst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Result r = runWith(withSource(c.source, " NOP\n"), c.args);
+        EXPECT_EQ(r.status, 0) << r.out();
+        EXPECT_TRUE(r.platform.exists(c.object));
+        EXPECT_TRUE(r.platform.exists(c.listing));
+        EXPECT_EQ(r.platform.files.size(), 3u);
+    }
+}
+
 TEST(CommandLine, TheSourceIsNeverOverwritten) {
     // A backslash is no separator for extensions: ..\src\prog has one, and its
-    // object name is cut at the first period.
+    // object name is cut at the last period.
     Result backslash = runWith(withSource("..\\src\\prog", " NOP\n"), {"-q", "..\\src\\prog"});
     EXPECT_EQ(backslash.status, 0) << backslash.out();
     EXPECT_EQ(backslash.file("..\\src\\prog"), " NOP\n");
-    EXPECT_TRUE(backslash.platform.exists(".obj"));
+    EXPECT_TRUE(backslash.platform.exists("..obj"));
     // A source named like its own object file is refused.
     Result named = runWith(withSource("prog.obj", " NOP\n"), {"prog.obj"});
     EXPECT_EQ(named.status, 1);
@@ -199,16 +288,30 @@ TEST(CommandLine, TheSourceIsNeverOverwritten) {
     EXPECT_EQ(fine.file("prog.lst"), " NOP\n");
 }
 
-TEST(CommandLine, NamesLongerThanTheirFieldAreRefused) {
-    std::string longName(47, 'a'); // 47 + ".asm" does not fit 49 characters
-    Result r = runWith(withSource(longName + ".asm"), {longName});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out().find("Filename Too Long : " + longName + ".asm\n"), std::string::npos) << r.out();
-    EXPECT_EQ(r.platform.files.size(), 1u);
+TEST(CommandLine, NamesAreLimitedOnlyByThePathLength) {
+    // A path of 200 characters, as deep project folders give.
+    std::string folder = std::string(60, 'p') + "/" + std::string(60, 'q') + "/" + std::string(67, 'r') + "/";
+    std::string source = folder + "serial"; // 196 characters, 200 with ".asm"
+    Result deep = runWith(withSource(source + ".asm", " NOP\n"), {"-q", source, "-D"});
+    EXPECT_EQ(deep.status, 0) << deep.out();
+    EXPECT_TRUE(deep.platform.exists(source + ".obj"));
+    EXPECT_TRUE(deep.platform.exists(source + ".lst"));
+    Result given = runWith(withSource(source + ".asm", " NOP\n"), {"-q", source, folder + "out.o"});
+    EXPECT_EQ(given.status, 0) << given.out();
+    EXPECT_TRUE(given.platform.exists(folder + "out.o"));
 
-    std::string fits(45, 'b'); // 45 + ".asm" is 49
+    // 4091 characters and ".asm" fill a path; one more is refused before any file is made.
+    std::string fits(Platform::kMaxPath - 4, 'b'), over(Platform::kMaxPath - 3, 'a');
     Result ok = runWith(withSource(fits + ".asm"), {fits, "-q"});
-    EXPECT_EQ(ok.status, 0) << ok.out();
+    EXPECT_EQ(ok.status, 0) << ok.out().substr(0, 200);
+    Result r = runWith(withSource(over + ".asm"), {over});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out().find("Filename Too Long : " + over + ".asm\n"), std::string::npos);
+    EXPECT_EQ(r.platform.files.size(), 1u);
+    Result object = runWith(withSource("prog.asm"), {"prog", over});
+    EXPECT_EQ(object.status, 1);
+    EXPECT_NE(object.out().find("Filename Too Long : " + over + ".obj\n"), std::string::npos);
+    EXPECT_EQ(object.platform.files.size(), 1u);
 }
 
 TEST(SetExtension, AddsOnlyWhereNoExtensionIsSeen) {
@@ -233,13 +336,16 @@ TEST(SetExtension, AddsOnlyWhereNoExtensionIsSeen) {
 
 TEST(ListingName, FromTheObjectNameAndDirectory) {
     std::string dir = "list", backslashed = "c:\\list\\", empty;
-    EXPECT_EQ(makeListingName("out.obj", nullptr), "out");
-    EXPECT_EQ(makeListingName("../build/out.obj", nullptr), "../build/out");
-    EXPECT_EQ(makeListingName("sub/out.obj", &dir), "list/out");
-    EXPECT_EQ(makeListingName("a\\b.obj", &backslashed), "c:/list/b");
-    EXPECT_EQ(makeListingName("C:x.obj", &dir), "list/x");
-    EXPECT_EQ(makeListingName("../obj/a.b\\q.obj", &dir), "list/a");
-    EXPECT_EQ(makeListingName("out.obj", &empty), "out"); // the current directory, not the root
+    EXPECT_EQ(makeListingName("out.obj", nullptr), "out.lst");
+    EXPECT_EQ(makeListingName("../build/out.obj", nullptr), "../build/out.lst");
+    EXPECT_EQ(makeListingName("pcr.v2.obj", nullptr), "pcr.v2.lst");
+    EXPECT_EQ(makeListingName("sub/out.obj", &dir), "list/out.lst");
+    EXPECT_EQ(makeListingName("a\\b.obj", &backslashed), "c:/list/b.lst");
+    EXPECT_EQ(makeListingName("C:x.obj", &dir), "list/x.lst");
+    // The base ends at the last period; a backslash before it still separates.
+    EXPECT_EQ(makeListingName("../obj/a.b\\q.obj", &dir), "list/q.lst");
+    EXPECT_EQ(makeListingName("../obj/a.b.c.obj", &dir), "list/a.b.c.lst");
+    EXPECT_EQ(makeListingName("out.obj", &empty), "out.lst"); // the current directory, not the root
 }
 
 TEST(Prompts, AnsweredThroughStandardInput) {
@@ -270,6 +376,22 @@ TEST(Prompts, SecondDestinationAndReasking) {
     EXPECT_NE(o.find("Input and Output Filename are the Same\n"), std::string::npos);
     EXPECT_EQ(o.find("Generate Cross Reference"), std::string::npos); // errors only: no question
     EXPECT_TRUE(r.platform.exists("out.obj"));
+}
+
+TEST(Prompts, FileNamesAsLongAsAPath) {
+    std::string source = std::string(100, 's') + "/" + std::string(95, 'm') + "/prog"; // 201 characters
+    MemoryPlatform p = withSource(source + ".asm", " NOP\n");
+    p.input = "n\n" + source + "\n\n";
+    Result r = runWith(std::move(p), {});
+    EXPECT_EQ(r.status, 0) << r.out();
+    EXPECT_TRUE(r.platform.exists(source + ".obj"));
+    // A reply longer than a path is refused, not cut into another name.
+    MemoryPlatform longer = withSource("prog.asm");
+    longer.input = "n\n" + std::string(Platform::kMaxPath + 100, 'x') + "\n\n";
+    Result refused = runWith(std::move(longer), {});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out().find("Filename Too Long : xxx"), std::string::npos);
+    EXPECT_EQ(refused.platform.files.size(), 1u);
 }
 
 TEST(Prompts, EndOfInputAtEveryPromptStopsTheRun) {
@@ -310,6 +432,61 @@ TEST(Driver, QuietModeShowsNoPassOneErrors) {
     Result r = runWith(withSource("prog.asm", " FOO\n"), {"-q", "prog"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out(), "    1   0000                     FOO\n" + errorLine("ILLEGAL MNEMONIC"));
+}
+
+TEST(Driver, AFailedAssemblyLeavesNoObjectFile) {
+    // So that make cannot take the object of a failed run for up to date and
+    // link it. The listing stays; --keep-object keeps the object too.
+    struct Case {
+        const char* source;
+        std::vector<std::string> args;
+        size_t objectBudget; // bytes the disk takes for the object file (0: no limit)
+        int status;
+        bool object;
+    };
+    const Case cases[] = {
+        {" NOP\n", {"-q", "prog", "-D"}, 0, 0, true},
+        {" FOO\n", {"-q", "prog", "-D"}, 0, 1, false},
+        {" FOO\n", {"-q", "--keep-object", "prog", "-D"}, 0, 1, true},
+        {" FOO\n", {"-q", "prog", "-D", "--keep-object"}, 0, 1, true},
+        {" IF 1\n NOP\n", {"-q", "prog", "-D"}, 0, 1, false}, // an error found at the end of the pass
+        {" NOP\n", {"-q", "prog", "-D"}, 100, 1, false},      // the disk is full
+        {" NOP\n", {"-q", "--keep-object", "prog", "-D"}, 100, 1, true},
+    };
+    for (const Case& c : cases) {
+        MemoryPlatform p = withSource("prog.asm", c.source);
+        if (c.objectBudget != 0) p.writeBudget["prog.obj"] = c.objectBudget;
+        Result r = runWith(std::move(p), c.args);
+        SCOPED_TRACE(std::string(c.source) + c.args[1]);
+        EXPECT_EQ(r.status, c.status) << r.out();
+        EXPECT_EQ(r.platform.exists("prog.obj"), c.object);
+        EXPECT_TRUE(r.platform.exists("prog.lst"));
+    }
+    // A file this run did not create is left alone: the object of an earlier
+    // run when the source is missing, and a source named like its object.
+    MemoryPlatform stale;
+    addFile(stale, "prog.obj", "earlier");
+    Result missing = runWith(std::move(stale), {"-q", "prog"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.file("prog.obj"), "earlier");
+    Result named = runWith(withSource("prog.obj", " NOP\n"), {"-q", "prog.obj"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.file("prog.obj"), " NOP\n");
+}
+
+TEST(Driver, AStopByTheOperatorFails) {
+    // A source without errors, stopped with ESC C: nothing was made, and the
+    // exit status says so.
+    std::string source;
+    for (int i = 0; i < 40; ++i) source += " NOP\n";
+    MemoryPlatform p = withSource("prog.asm", source);
+    p.keys = {0x1B};
+    p.input = "C\n";
+    Result r = runWith(std::move(p), {"-q", "prog", "-D", "--keep-object"});
+    EXPECT_NE(r.out().find("Assembly Terminated By Operator\n\n"), std::string::npos) << r.out();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.platform.exists("prog.obj"));
+    EXPECT_FALSE(r.platform.exists("prog.lst"));
 }
 
 TEST(Driver, TwoAssembliesInOneProcessAreIdentical) {
@@ -366,17 +543,28 @@ TEST(Driver, ShortWriteToTheObjectFileIsADiskFailure) {
 TEST(LongOptions, HelpVersionAndUnknown) {
     Result help = runWith(withSource("prog.asm"), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out().rfind("Usage: v6809 [-q] [LONG OPTION ...] SOURCE", 0), 0u) << help.out();
+    EXPECT_EQ(help.out().rfind("Usage: v6809 [OPTION ...] SOURCE [OBJECT] [-LISTING] [ANSWER ...]\n", 0), 0u)
+        << help.out();
     EXPECT_FALSE(help.platform.exists("prog.obj"));
 
     Result version = runWith(withSource("prog.asm"), {"-q", "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out(), "v6809 4.00f\n");
 
-    Result unknown = runWith(withSource("prog.asm"), {"--frobnicate", "prog"});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.platform.errorOutput, "v6809: unknown option --frobnicate (see v6809 --help)\n");
-    EXPECT_FALSE(unknown.platform.exists("prog.obj"));
+    // Before or after the names, an unknown option stops the run before any
+    // file is made, with the usage line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frobnicate", "prog"},
+          std::vector<std::string>{"-q", "prog", "--frobnicate"},
+          std::vector<std::string>{"prog", "x", "-T", "--frobnicate"}}) {
+        Result unknown = runWith(withSource("prog.asm"), args);
+        EXPECT_EQ(unknown.status, 1);
+        EXPECT_EQ(unknown.platform.errorOutput,
+                  "v6809: unknown option --frobnicate (see v6809 --help)\n"
+                  "Usage: v6809 [OPTION ...] SOURCE [OBJECT] [-LISTING] [ANSWER ...]\n");
+        EXPECT_EQ(unknown.out(), "");
+        EXPECT_EQ(unknown.platform.files.size(), 1u);
+    }
 }
 
 TEST(LongOptions, RefusedDefines) {

@@ -356,7 +356,7 @@ TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
     for (int i = 0; i < 127; ++i) source += "1,";
     source += "L\n NOP\n";
     test::addFile(w.p, "cut.asm", source);
-    EXPECT_EQ(runMain(w.p, {"-q", "cut", "-N"}), 1); // TOO MANY BYTES ON LINE, twice
+    EXPECT_EQ(runMain(w.p, {"-q", "--keep-object", "cut", "-N"}), 1); // TOO MANY BYTES ON LINE, twice
     ASSERT_EQ(w.link({"--base", "$1234", "--format", "raw", "-o", "cut.rom", "cut", "e"}), 0)
         << w.p.errorOutput;
     Bytes expected = {0x12};

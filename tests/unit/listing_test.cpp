@@ -75,16 +75,48 @@ TEST(Listing, TerminalWrapsAtTheLineWidth) {
 }
 
 TEST(Listing, PauseAfterAPassTwoErrorLine) {
-    // A full listing to the terminal waits for a line after each pass-2 error line.
-    Result full = assemble(" FOO\n BAR\n", {"-T"}, "a\nb\nc\n");
-    EXPECT_EQ(full.platform.input, "c\n");
-    // With the disk chosen there is no pause.
-    Result disk = assemble(" FOO\n", {"-D"}, "a\n");
-    EXPECT_EQ(disk.platform.input, "a\n");
-    // Without a listing the pause also turns the terminal listing on.
-    Result none = assemble(" FOO\n* after\n", {"-N"}, "\n");
-    EXPECT_NE(none.out().find("    1   0000                     FOO\n"), std::string::npos);
-    EXPECT_NE(none.out().find(plainLine(2, "* after")), std::string::npos) << none.out();
+    // After each pass-2 error line of a full listing or none, a person at the
+    // terminal types a line; without a listing the terminal then lists every
+    // later line. Under make or with a pipe (no terminal), or with -q, the run
+    // goes on with its destinations.
+    struct Case {
+        std::vector<std::string> args;
+        bool terminal;
+        std::string inputLeft; // of "a\nb\nc\n"
+        bool laterLineListed;
+    };
+    const Case cases[] = {
+        {{"-T"}, true, "c\n", true},
+        {{"-D"}, true, "a\nb\nc\n", false}, // the listing goes to paper: no pause
+        {{"-ET"}, true, "a\nb\nc\n", false},
+        {{"-N"}, true, "c\n", true}, // the terminal is then the destination: BAR waits too
+        {{"-N"}, false, "a\nb\nc\n", false},
+        {{"-T"}, false, "a\nb\nc\n", true},
+        {{"-q", "-N"}, true, "a\nb\nc\n", false},
+        {{"-N", "-q"}, true, "a\nb\nc\n", false},
+    };
+    for (const Case& c : cases) {
+        MemoryPlatform p;
+        addFile(p, "prog.asm", " FOO\n* after\n BAR\n");
+        p.input = "a\nb\nc\n";
+        p.terminal = c.terminal;
+        std::vector<std::string> args = {"prog"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = runWith(std::move(p), args);
+        std::string label;
+        for (const std::string& a : args) label += a + " ";
+        SCOPED_TRACE(label + (c.terminal ? "at a terminal" : "without a terminal"));
+        EXPECT_EQ(r.platform.input, c.inputLeft);
+        EXPECT_EQ(r.status, 1);
+        // Error lines reach the terminal whatever the destinations.
+        EXPECT_NE(r.out().find("    1   0000                     FOO\n" + errorLine("ILLEGAL MNEMONIC")),
+                  std::string::npos)
+            << r.out();
+        EXPECT_NE(r.out().find("    3   0000                     BAR\n" + errorLine("ILLEGAL MNEMONIC")),
+                  std::string::npos)
+            << r.out();
+        EXPECT_EQ(r.out().find(plainLine(2, "* after")) != std::string::npos, c.laterLineListed) << r.out();
+    }
 }
 
 TEST(Listing, LabelFields) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 
 using namespace v6809;
 using namespace v6809::test;
@@ -117,4 +119,158 @@ TEST(AddToValue, CarriesAndBorrows) {
     Value80 back = Value80::fromWide(0x100);
     addToValue(back, -2);
     EXPECT_EQ(back.bits, 0xFEu);
+}
+
+namespace {
+
+struct Files {
+    std::vector<std::pair<std::string, std::string>> list;
+};
+
+Result runFiles(const Files& files, const std::vector<std::string>& args) {
+    MemoryPlatform p;
+    for (const auto& [name, text] : files.list) addFile(p, name, text);
+    return runWith(std::move(p), args);
+}
+
+// The first code byte of every listed line that has one, in order, as hex digits.
+std::string firstCodeBytes(const std::string& listing) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string bytes;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 17 && std::isdigit(static_cast<unsigned char>(line[4])) && hex(line[8]) &&
+            hex(line[15]))
+            bytes += line.substr(15, 2);
+    return bytes;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(IncludeFiles, FoundAsWrittenThenBesideTheIncluderThenInTheIncludeDirectories) {
+    struct Case {
+        Files files;
+        std::vector<std::string> options;
+        std::string found; // the code byte of the file that was read, or the error
+    };
+    const std::string main = "proj/src/main.asm";
+    const Case cases[] = {
+        {{{{"io.inc", " FCB 1\n"}, {"proj/src/io.inc", " FCB 2\n"}}}, {}, "01"},
+        {{{{"proj/src/io.inc", " FCB 2\n"}, {"lib/io.inc", " FCB 3\n"}}}, {"-I", "lib"}, "02"},
+        {{{{"lib/io.inc", " FCB 3\n"}, {"inc/io.inc", " FCB 4\n"}}},
+         {"-I", "lib", "--include-dir", "inc"},
+         "03"},
+        {{{{"inc/io.inc", " FCB 4\n"}}}, {"-Ilib", "--include-dir=inc"}, "04"},
+        {{{{"proj/io.inc", " FCB 5\n"}}}, {}, "NON-EXISTENT INCLUDE FILE"},
+    };
+    for (const Case& c : cases) {
+        Files files = c.files;
+        files.list.push_back({main, " INCLUDE io.inc\n"});
+        std::vector<std::string> args = {"-q", "proj/src/main", "-T"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Result r = runFiles(files, args);
+        SCOPED_TRACE(c.found);
+        if (c.found.size() == 2)
+            EXPECT_NE(r.out().find("    2   0000   " + c.found + " "), std::string::npos) << r.out();
+        else
+            EXPECT_NE(r.out().find(errorLine(c.found)), std::string::npos) << r.out();
+    }
+}
+
+TEST(IncludeFiles, ThreeLevelsDeepKeepTheirPlacesForMessagesAndDependencies) {
+    // Each include file is found beside the file that includes it; every
+    // message names the file the line came from and its own line number.
+    Files files = {{
+        {"proj/main.asm", "M MACRO\n BAD\n ENDM\n INCLUDE lib/one.inc\n FOO\n"},
+        {"proj/lib/one.inc", " INCLUDE two.inc\n BAR\n"},
+        {"proj/lib/two.inc", " NOP\n INCLUDE deep/three.inc\n BAZ\n"},
+        {"proj/lib/deep/three.inc", " QUX\n M\n"},
+    }};
+    Result r = runFiles(files, {"-q", "--diagnostics", "--depend", "proj/main.d", "proj/main", "-N"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.platform.errorOutput,
+              "proj/lib/deep/three.inc:1: error: ILLEGAL MNEMONIC\n"
+              "proj/lib/deep/three.inc:2: error: ILLEGAL MNEMONIC (in expansion of M)\n"
+              "proj/lib/two.inc:3: error: ILLEGAL MNEMONIC\n"
+              "proj/lib/one.inc:2: error: ILLEGAL MNEMONIC\n"
+              "proj/main.asm:5: error: ILLEGAL MNEMONIC\n");
+    EXPECT_EQ(r.file("proj/main.d"),
+              "proj/main.obj: proj/main.asm proj/lib/one.inc proj/lib/two.inc proj/lib/deep/three.inc\n");
+    // The listing numbers every line read, the empty one behind each include file too.
+    // QUX is line 8 (the call of M lists as 9, its two lines as 10 and 11).
+    EXPECT_NE(r.out().find("    8   0001                     QUX\n"), std::string::npos) << r.out();
+    EXPECT_NE(r.out().find("   13   0001                     BAZ\n"), std::string::npos) << r.out();
+    EXPECT_NE(r.out().find("   15   0001                     BAR\n"), std::string::npos) << r.out();
+    EXPECT_NE(r.out().find("   17   0001                     FOO\n"), std::string::npos) << r.out();
+}
+
+TEST(IncludeFiles, AFileThatWouldIncludeItselfIsRefused) {
+    struct Case {
+        const char* what;
+        Files files;
+        std::string bytes; // the code bytes listed, in order
+    };
+    const Case cases[] = {
+        {"directly",
+         {{{"prog.asm", " INCLUDE a.inc\n FCB 3\n"}, {"a.inc", " FCB 1\n INCLUDE a.inc\n FCB 2\n"}}},
+         "010203"},
+        {"through another",
+         {{{"prog.asm", " INCLUDE a.inc\n"},
+           {"a.inc", " FCB 1\n INCLUDE b.inc\n"},
+           {"b.inc", " FCB 2\n INCLUDE a.inc\n"}}},
+         "0102"},
+        {"the main source", {{{"prog.asm", " FCB 1\n INCLUDE prog.asm\n"}}}, "01"},
+        {"on the last line, without a line end",
+         {{{"prog.asm", " INCLUDE sub/a.inc\n"}, {"sub/a.inc", " FCB 1\n INCLUDE a.inc"}}},
+         "01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = runFiles(c.files, {"-q", "prog", "-T"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(occurrences(r.out(), errorLine("ILLEGAL NESTED INCLUDE")), 1u) << r.out();
+        EXPECT_EQ(firstCodeBytes(r.out()), c.bytes) << r.out();
+    }
+    // Included one after another, not one inside the other, a file is read twice.
+    Result twice = runFiles({{{"prog.asm", " INCLUDE a.inc\n INCLUDE a.inc\n"}, {"a.inc", " NOP\n"}}},
+                            {"-q", "prog", "-T"});
+    EXPECT_EQ(twice.status, 0) << twice.out();
+    EXPECT_EQ(occurrences(twice.out(), "   12                NOP"), 2u) << twice.out();
+}
+
+TEST(IncludeFiles, SixteenLevelsDeepAndNoMore) {
+    // f1 includes f2, and so on; the INCLUDE in f16 would open a 17th level.
+    Files files = {{{"prog.asm", " INCLUDE f1.inc\n FCB $FF\n"}}};
+    for (int k = 1; k <= 17; ++k) {
+        auto file = [](int n) { return std::string("f").append(std::to_string(n)).append(".inc"); };
+        std::string name = file(k), next = file(k + 1);
+        files.list.push_back(
+            {name,
+             std::string(" FCB ").append(std::to_string(k)).append("\n INCLUDE ").append(next).append("\n")});
+    }
+    Result r = runFiles(files, {"-q", "--keep-object", "prog", "-ET"});
+    EXPECT_EQ(r.status, 1);
+    // Line 2 of f16: its INCLUDE is the 33rd line read (two a file, the first in prog.asm).
+    EXPECT_EQ(r.out(),
+              "   33   0010                     INCLUDE f17.inc\n" + errorLine("ILLEGAL NESTED INCLUDE"));
+    const std::vector<uint8_t>& obj = r.platform.files["prog.obj"];
+    // The code records of FCB 16, the deepest file's, and of FCB $FF after the INCLUDE.
+    for (std::vector<uint8_t> code :
+         {std::vector<uint8_t>{0x01, 0x01, 0x10}, std::vector<uint8_t>{0x01, 0x01, 0xFF}})
+        EXPECT_NE(std::search(obj.begin(), obj.end(), code.begin(), code.end()), obj.end());
+}
+
+TEST(IncludeFiles, EndEndsOnlyTheFileItStandsIn) {
+    Files files = {{{"prog.asm", " INCLUDE a.inc\n FCB 4\n END\n FCB 9\n"},
+                    {"a.inc", " FCB 1\n INCLUDE b.inc\n FCB 3\n"},
+                    {"b.inc", " FCB 2\n END\n FCB 9\n"}}};
+    Result r = runFiles(files, {"-q", "prog", "-T"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    EXPECT_EQ(firstCodeBytes(r.out()), "01020304");
 }

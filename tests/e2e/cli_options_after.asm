@@ -1,0 +1,3 @@
+ FCB X
+A ASK Which?
+ FCB A

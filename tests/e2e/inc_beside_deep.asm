@@ -1,0 +1,3 @@
+* Each include file is found beside the file that includes it
+ INCLUDE lib/one.inc
+ FOO
