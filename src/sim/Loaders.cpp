@@ -28,11 +28,23 @@ constexpr bool namesInOrder() {
 }
 static_assert(namesInOrder(), "the format names are indexed by the format");
 
-// The image of one file, or of all object files linked together.
+// What one file loads, or all object files linked together, kept as runs
+// until every file is read, so that each costs only what it loads.
 struct Piece {
     std::string name;
     bool ready = false;
-    LoadedImage image;
+    std::vector<LoadedImage::Run> runs;
+    std::vector<uint8_t> bytes; // of the runs, one after another
+    std::optional<uint16_t> start;
+
+    void take(const LoadedImage& image) {
+        runs = image.runs();
+        for (const LoadedImage::Run& run : runs)
+            bytes.insert(bytes.end(), image.bytes.begin() + run.address,
+                         image.bytes.begin() + run.address + run.length);
+        start = image.start;
+        ready = true;
+    }
 };
 
 bool decode(std::span<const uint8_t> bytes, ImageFormat format, uint16_t rawAddress, LoadedImage& image,
@@ -66,34 +78,35 @@ void linkObjects(std::vector<link::ObjectBytes> objects, const link::LinkOptions
         errors.insert(errors.end(), linked.errors.begin(), linked.errors.end());
         return;
     }
+    LoadedImage image;
     for (size_t a = 0; a < linked.placed.size(); ++a) {
         if (!linked.placed[a]) continue;
-        piece.image.bytes[a] = linked.bytes[a];
-        piece.image.loaded[a] = true;
+        image.bytes[a] = linked.bytes[a];
+        image.loaded[a] = true;
     }
-    if (linked.hasStart) piece.image.start = linked.start;
-    piece.ready = true;
+    if (linked.hasStart) image.start = linked.start;
+    piece.take(image);
 }
 
 // Adds one piece to the image unless it loads an address that is loaded already.
 void merge(const Piece& piece, size_t index, std::vector<uint32_t>& owner, const std::vector<Piece>& pieces,
            LoadedImage& image, std::vector<std::string>& errors) {
-    if ((piece.image.loaded & image.loaded).any()) {
-        for (uint32_t a = 0; a < 0x10000; ++a)
-            if (piece.image.loaded[a] && image.loaded[a]) {
+    for (const LoadedImage::Run& run : piece.runs)
+        for (uint32_t a = run.address; a < run.address + run.length; ++a)
+            if (image.loaded[a]) {
                 errors.push_back(piece.name + ": " + hexAddress(a) + " is loaded already, by " +
                                  pieces[owner[a]].name);
                 return;
             }
-    }
-    for (uint32_t a = 0; a < 0x10000; ++a) {
-        if (!piece.image.loaded[a]) continue;
-        image.bytes[a] = piece.image.bytes[a];
-        owner[a] = static_cast<uint32_t>(index);
-    }
-    image.loaded |= piece.image.loaded;
-    if (piece.image.start && !image.start) {
-        image.start = piece.image.start;
+    const uint8_t* from = piece.bytes.data();
+    for (const LoadedImage::Run& run : piece.runs)
+        for (uint32_t a = run.address; a < run.address + run.length; ++a) {
+            image.bytes[a] = *from++;
+            image.loaded[a] = true;
+            owner[a] = static_cast<uint32_t>(index);
+        }
+    if (piece.start && !image.start) {
+        image.start = piece.start;
         image.startFile = piece.name;
     }
 }
@@ -180,6 +193,7 @@ bool loadImages(Platform& platform, const LoadOptions& options, LoadedImage& ima
     errors.clear();
     std::vector<Piece> pieces;
     std::vector<link::ObjectBytes> objects;
+    LoadedImage scratch; // each file is decoded here
     size_t objectPiece = 0;
     for (const ImageInput& input : options.files) {
         std::vector<uint8_t> bytes;
@@ -208,9 +222,13 @@ bool loadImages(Platform& platform, const LoadOptions& options, LoadedImage& ima
         }
         Piece& piece = pieces.emplace_back();
         piece.name = input.path;
+        scratch.loaded.reset();
+        scratch.start.reset();
         LoadFault fault;
-        piece.ready = decode(bytes, format, input.rawAddress.value_or(0), piece.image, fault);
-        if (!piece.ready) errors.push_back(input.path + ": " + formatLoadFault(fault));
+        if (decode(bytes, format, input.rawAddress.value_or(0), scratch, fault))
+            piece.take(scratch);
+        else
+            errors.push_back(input.path + ": " + formatLoadFault(fault));
     }
     if (!objects.empty()) linkObjects(std::move(objects), options.link, pieces[objectPiece], errors);
 
