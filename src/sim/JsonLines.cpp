@@ -580,7 +580,7 @@ void writeStepResult(std::string& out, const TestVector& vector, const CpuState&
     JsonWriter writer(out);
     writer.beginObject();
     for (const RawMember& m : vector.members) {
-        const std::string_view name = m.name.substr(1, m.name.size() - 2);
+        const std::string_view name = m.name.size() >= 2 ? m.name.substr(1, m.name.size() - 2) : m.name;
         if (nameIs(name, "final") || nameIs(name, "cycles")) continue;
         writer.rawKey(m.name).raw(m.value);
     }
