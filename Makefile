@@ -48,16 +48,26 @@ fuzz:
 	set -e; \
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DV6809_WERROR=ON -DBUILD_TESTING=OFF; \
 	cmake --build build-fuzz -j $(JOBS); \
-	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj; \
+	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj build-fuzz/corpus-image; \
 	cp -L tests/e2e/*.asm build-fuzz/corpus-asm/; \
 	for f in build-fuzz/corpus-asm/*.asm; do \
 		./build-fuzz/v6809 -q "$$f" build-fuzz/corpus-obj/$$(basename "$$f" .asm).obj >/dev/null || true; \
 	done; \
 	cp fuzz/seeds/asm/* build-fuzz/corpus-asm/ 2>/dev/null || true; \
 	cp fuzz/seeds/obj/* build-fuzz/corpus-obj/ 2>/dev/null || true; \
+	for f in build-fuzz/corpus-obj/*.obj; do \
+		for format in srec ihex decb; do \
+			./build-fuzz/v6809link --format $$format -o build-fuzz/corpus-image/$$(basename "$$f" .obj).$$format "$$f" 2>/dev/null || true; \
+		done; \
+	done; \
+	cp build-fuzz/corpus-obj/*.obj build-fuzz/corpus-image/ 2>/dev/null || true; \
+	printf '%s\n' '{"name":"86 41","initial":{"pc":4096,"a":0,"b":0,"dp":0,"x":0,"y":0,"u":0,"s":512,"cc":80,"ram":[[4096,134],[4097,65]]},"id":"\u00e9"}' \
+		>build-fuzz/corpus-image/vector.jsonl; \
+	printf '%s\n' '* symbols' 'START EQU $$1000' 'LOOP EQU 1003H ; loop' >build-fuzz/corpus-image/symbols.sym; \
 	./build-fuzz/assembler_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-asm; \
 	./build-fuzz/object_reader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
-	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj
+	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
+	./build-fuzz/image_loader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-image
 
 # The programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build

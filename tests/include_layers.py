@@ -12,7 +12,7 @@ import sys
 LAYERS = [
     ["driver"],
     ["assembler"],
-    ["cpu6809", "directives", "macros", "object", "listing", "link"],
+    ["cpu6809", "directives", "macros", "object", "listing", "link", "sim"],
     ["symbols", "expr", "source"],
     ["core"],
     ["platform"],
