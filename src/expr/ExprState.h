@@ -90,6 +90,12 @@ struct ExprState {
     // Per evaluation.
     int termCounter = 1;
     int firstSegmentMark = 1;
+    // The relocatable symbols of the evaluation that are not external, with
+    // the parity of each section's count among them, and whether an external
+    // was met: a value may rest on one section at most, and an external on none.
+    uint16_t relocatableTerms = 0;
+    bool externalTerm = false;
+    std::array<uint64_t, 4> sectionParity{};
 
     OperandToken& slot(int i) { return slots[static_cast<size_t>(i >= 0 && i < kSlots ? i : 0)]; }
     OperandToken& current() { return slot(operandIndex); }

@@ -90,8 +90,10 @@ private:
         std::string where = r.relocation->extras & objfile::kExtraLine
                                 ? "line " + std::to_string(r.line)
                                 : "record at offset " + formatOffset(r.offset);
-        link_.error(in_.path + ": " + where + ": " + r.relocation->fieldKind + " at " +
-                    formatAddress(codePlaced_ + r.fieldOffset) + " for " + symbol + ": " + problem);
+        std::string message = in_.path + ": " + where + ": " + r.relocation->name + " at " +
+                              formatAddress(codePlaced_ + r.fieldOffset) + " for " + symbol + ": " + problem;
+        if (*r.relocation->hint != '\0') message.append("; ").append(r.relocation->hint);
+        link_.error(message);
     }
 
     void fixUp(const Record& r) {
@@ -110,7 +112,13 @@ private:
         Wide result = 0;
         switch (kind.rule) {
         case FixUpRule::Value:
-            result = (external ? signedField(field, width) : nearerValue(field, width, *target)) + base;
+            if (r.relocation->extras & objfile::kExtraValueHigh) {
+                // A byte field whose record keeps the value's next byte: the
+                // value is read as a word would be.
+                result = nearerValue(uint64_t{r.valueHigh} << 8 | field, 2, *target) + base;
+            } else {
+                result = (external ? signedField(field, width) : nearerValue(field, width, *target)) + base;
+            }
             if (result < kind.lowest || result > kind.highest) {
                 misfit(r, formatAddress(result) + " does not fit in " + std::to_string(8 * width) +
                               " bits (" + decimal(kind.lowest) + " to " + decimal(kind.highest) + ")");

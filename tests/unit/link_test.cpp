@@ -258,6 +258,26 @@ const FixUpCase kFixUpCases[] = {
      {0x00, 0x00, 0x30, 0x01}}, // 0A
     // ORG 0 is no origin: the section follows the base
     {" ORG 0\nHERE NOP\n FDB HERE\n", {"--base", "$4000"}, 0x4000, {0x12, 0x40, 0x00}},
+    // A label of CODE is addressed extended wherever CODE goes: START = $E005.
+    {" NOP\n NOP\n NOP\n NOP\n NOP\nSTART NOP\n JMP START\n",
+     {"--base", "$E000"},
+     0xE006,
+     {0x7E, 0xE0, 0x05}},
+    // An 8-bit field of a relocatable value (05, 0F): the value's final byte.
+    {" LDA #MSG\n DATA\nMSG FCB 0\n", {"--section", "DATA=$0042"}, 0x1000, {0x86, 0x42}},
+    {" FCB MSG+1\n DATA\nMSG FCB 0\n", {"--section", "DATA=$00F0"}, 0x1000, {0xF1}},
+    {" LDA #MSG-$1000\n DATA\nMSG FCB 0\n", {"--section", "DATA=$1010"}, 0x1000, {0x86, 0x10}},
+    {" LDA <M,X\n DATA\nM FCB 0\n", {"--section", "DATA=$0005"}, 0x1000, {0xA6, 0x88, 0x05}},
+    {" PAGE0\n RMB $7F\nV RMB 1\n CODE\n LDA V,X\n", {}, 0x1000, {0xA6, 0x88, 0x7F}},
+    // A byte selected from a word (03 in the word's low byte).
+    {" FDB <L\n DATA\n FCB 0,0\nL FCB 0\n", {"--section", "DATA=$30FF"}, 0x1000, {0x00, 0x01}},
+    // A block filled with a relocatable value: one fix-up a word.
+    {" BLKW 2,L\n DATA\nL FCB 0\n", {"--section", "DATA=$3000"}, 0x1000, {0x30, 0x00, 0x30, 0x00}},
+    // Long branches to another section (12): D = $3001, from the ends at $1003 and $1007.
+    {" LBRA D\n LBNE D\n DATA\n FCB 0\nD FCB 0\n",
+     {"--section", "DATA=$3000"},
+     0x1000,
+     {0x16, 0x1F, 0xFE, 0x10, 0x26, 0x1F, 0xFA}},
 };
 
 TEST(LinkFixUps, EverySubCodeGivesTheBytesWorkedOutByHand) {
@@ -344,6 +364,12 @@ TEST(LinkFixUps, AbsoluteTargetsAssembledWithTheOptionFollowAMovedSection) {
     // Left at its origin nothing changes.
     ASSERT_EQ(w.link({"--format", "raw", "-o", "abs.rom", "abs"}), 0) << w.p.errorOutput;
     EXPECT_EQ(w.file("abs.rom"), (Bytes{0x8D, 0x0E, 0x17, 0x90, 0x79, 0xA6, 0x8C, 0x08}));
+    // Without ORG the offset takes 16 bits, which reach the target from any
+    // base: $FFF0 - ($E000 + 4).
+    test::addFile(w.p, "rel.asm", " LEAX $FFF0,PCR\n");
+    ASSERT_EQ(runMain(w.p, {"-q", "--absolute-targets", "rel", "-N"}), 0) << w.p.output;
+    ASSERT_EQ(w.link({"--base", "$E000", "--format", "raw", "-o", "rel.rom", "rel"}), 0) << w.p.errorOutput;
+    EXPECT_EQ(w.file("rel.rom"), (Bytes{0x30, 0x8D, 0x1F, 0xEC}));
 }
 
 TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
@@ -397,22 +423,19 @@ const ErrorCase kErrorCases[] = {
     {{{"a", " EXTERN BIG\n FCB BIG\n"}, kLimits},
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000230: ImmediateByteField at $1000 for external BIG: $0123 does "
-     "not "
-     "fit in 8 bits (-128 to 255)\n"},
+     "not fit in 8 bits (-128 to 255); take one byte of it with < or >\n"},
     {{{"a", " EXTERN PAGE0 PF\n LDA PF,X\n"}, kLimits},
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000232: OffsetByteField at $1002 for external PF: $00F0 does not "
-     "fit "
-     "in 8 bits (-128 to 127)\n"},
+     "fit in 8 bits (-128 to 127); write >n,R for a 16-bit offset\n"},
     {{{"a", " EXTERN PAGE0 Q\n LDA Q\n"}, kLimits},
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000231: DirectByteField at $1001 for external Q: address $0123 is "
-     "not "
-     "in direct page $00\n"},
+     "not in direct page $00; write >n for extended addressing\n"},
     {{{"a", " PAGE0\nV RMB 1\n CODE\n LDA V\n"}},
      {"--base", "$1000", "--section", "PAGE0=$0100"},
      "v6809link: a.obj: line 4: DirectByteField at $1001 for section PAGE0: address $0100 is not in direct "
-     "page $00\n"},
+     "page $00; write >n for extended addressing\n"},
     {{{"a", " LEAX DT,PCR\n DATA\nDT FCB 0\n"}},
      {"--base", "$1000", "--section", "DATA=$9004"},
      "v6809link: a.obj: line 1: RelativeWordField at $1002 for section DATA: displacement $8000 to $9004 "
@@ -433,11 +456,20 @@ const ErrorCase kErrorCases[] = {
     {{{"a", " PAGE0\n RMB 300\n"}},
      {},
      "v6809link: section PAGE0 of a.obj ($0000-$012B) does not fit in direct page $00\n"},
-    // A backward reference below $0100 is assembled direct, so CODE is a direct-page section.
-    {{{"a", "GO NOP\n JMP GO\n RMB 300\n"}},
+    // A label forced direct with "<" makes CODE a direct-page section.
+    {{{"a", "GO NOP\n JMP <GO\n RMB 300\n"}},
      {"--base", "$1000"},
      "v6809link: section CODE of a.obj ($0000-$012E) does not fit in direct page $00, where the direct-page "
      "fix-up on line 2 of a.obj puts it\n"},
+    {{{"a", " LDA #MSG\n DATA\nMSG FCB 0\n"}},
+     {"--base", "$1000", "--section", "DATA=$E0F0"},
+     "v6809link: a.obj: line 1: ImmediateByteField at $1001 for section DATA: $E0F0 does not fit in 8 bits "
+     "(-128 to 255); take one byte of it with < or >\n"},
+    // V at $0080 as an offset would read X-128.
+    {{{"a", " PAGE0\n RMB $80\nV RMB 1\n CODE\n LDA V,X\n"}},
+     {"--base", "$1000"},
+     "v6809link: a.obj: line 5: OffsetByteField at $1002 for section PAGE0: $0080 does not fit in 8 bits "
+     "(-128 to 127); write >n,R for a 16-bit offset\n"},
     {{{"a", " NOP\n"}},
      {"--section", "CDOE=$1000"},
      "v6809link: option --section: no input has a section named CDOE\n"},
