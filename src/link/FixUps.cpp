@@ -11,27 +11,9 @@ using objfile::RecordType;
 
 namespace {
 
-Wide distance(Wide value, const Part& part) {
-    if (value < part.low) return part.low - value;
-    if (value > part.high) return value - part.high;
-    return 0;
-}
-
 Wide signedField(uint64_t field, int width) {
     const Wide top = Wide{1} << (8 * width - 1);
     return field >= top ? static_cast<Wide>(field) - 2 * top : static_cast<Wide>(field);
-}
-
-// The value of a section-relative field: of the values from which the
-// assembler could have kept these `width` low bytes (it accepts -2^(8w-1) to
-// 2^(8w)-1), the one nearer the part, so that label-1 at a section's start
-// stays -1.
-Wide nearerValue(uint64_t field, int width, const Part& part) {
-    const Wide value = static_cast<Wide>(field);
-    const Wide span = Wide{1} << (8 * width);
-    if (value < span / 2) return value;
-    const Wide below = value - span;
-    return distance(below, part) < distance(value, part) ? below : value;
 }
 
 Wide fieldMask(int width) { return (Wide{1} << (8 * width)) - 1; }

@@ -5,10 +5,14 @@
 #include "link/FixUpRules.h"
 #include "link/LinkOptions.h"
 #include "link/Linker.h"
+#include "platform/PosixPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -393,6 +397,77 @@ TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
     EXPECT_EQ(w.file("cut.rom"), expected);
 }
 
+// Without --base the sections placed one after another begin behind the
+// direct-page sections: PAGE0 takes $0000-$0002 (or $2000-$2002 with --dp
+// $20), CODE follows with LDA W (W the third byte of PAGE0, direct), then DATA.
+TEST(LinkPlacement, WithoutABaseTheSectionsFollowTheDirectPage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string sections; // the map's section lines
+    };
+    const Case cases[] = {
+        {{},
+         "  PAGE0   $0000-$0002  $0003  direct page a.obj\n"
+         "  CODE    $0003-$0004  $0002  base        a.obj\n"
+         "  DATA    $0005-$0005  $0001  base        a.obj\n"},
+        {{"--dp", "$20"},
+         "  PAGE0   $2000-$2002  $0003  direct page a.obj\n"
+         "  CODE    $2003-$2004  $0002  base        a.obj\n"
+         "  DATA    $2005-$2005  $0001  base        a.obj\n"},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        w.assemble(Module{"a", " PAGE0\nV RMB 2\nW RMB 1\n CODE\n LDA W\n DATA\n FCB 1\n"});
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "raw", "--map", "a.map", "-o", "a.rom", "a"});
+        ASSERT_EQ(w.link(args), 0) << w.p.errorOutput;
+        EXPECT_EQ(w.file("a.rom"), (Bytes{0x96, 0x02, 0x01}));
+        EXPECT_EQ(w.text("a.map").substr(0, w.text("a.map").find("\nSymbols")),
+                  "Sections\n  Section Address      Size   Placed      Files\n" + c.sections);
+    }
+}
+
+// The map and the symbol file hold the debug symbols too, at their final
+// addresses: a's CODE at $E000 (START, then LOOP at $E003), b's behind it
+// (PUTS at $E005, its own LOOP at $E006), b's DATA at $E007 (MSG); K is a's
+// constant. The symbol file keeps one LOOP, the first input's.
+TEST(LinkSymbols, MapAndSymbolFileHoldEverySymbolAtItsAddress) {
+    Workspace w;
+    w.assemble(std::vector<Module>{
+        {"a", " SYMBOLS\n GLOBAL START\n EXTERN PUTS\nSTART JSR PUTS\nLOOP BRA LOOP\nK EQU $1234\n"},
+        {"b", " SYMBOLS\n GLOBAL PUTS\nPUTS RTS\nLOOP NOP\n DATA\nMSG FCB 0\n"}});
+    ASSERT_EQ(w.link({"--base", "$E000", "--map", "p.map", "--symbols", "p.sym", "-o", "p.s19", "a", "b"}), 0)
+        << w.p.errorOutput;
+    const std::string map = w.text("p.map");
+    EXPECT_EQ(map.substr(map.find("\nSymbols by name")), "\nSymbols by name\n"
+                                                         "  K      $1234  a.obj\n"
+                                                         "  LOOP   $E003  a.obj\n"
+                                                         "  LOOP   $E006  b.obj\n"
+                                                         "  MSG    $E007  b.obj\n"
+                                                         "  PUTS   $E005  b.obj\n"
+                                                         "  START  $E000  a.obj\n"
+                                                         "\n"
+                                                         "Symbols by address\n"
+                                                         "  $1234  K      a.obj\n"
+                                                         "  $E000  START  a.obj\n"
+                                                         "  $E003  LOOP   a.obj\n"
+                                                         "  $E005  PUTS   b.obj\n"
+                                                         "  $E006  LOOP   b.obj\n"
+                                                         "  $E007  MSG    b.obj\n"
+                                                         "\n"
+                                                         "Start address none\n");
+    EXPECT_EQ(w.text("p.sym"), "K EQU $1234\n"
+                               "START EQU $E000\n"
+                               "LOOP EQU $E003\n"
+                               "PUTS EQU $E005\n"
+                               "MSG EQU $E007\n");
+    // The assembler reads the file back as the symbols' values.
+    test::addFile(w.p, "use.asm", " INCLUDE p.sym\n JMP LOOP\n FDB MSG,K\n");
+    ASSERT_EQ(runMain(w.p, {"-q", "use", "-N"}), 0) << w.p.output;
+    ASSERT_EQ(w.link({"--format", "raw", "-o", "use.rom", "use"}), 0) << w.p.errorOutput;
+    EXPECT_EQ(w.file("use.rom"), (Bytes{0x7E, 0xE0, 0x03, 0xE0, 0x07, 0x12, 0x34}));
+}
+
 struct ErrorCase {
     std::vector<Module> modules;
     std::vector<std::string> args; // before the inputs, which are the modules
@@ -538,6 +613,65 @@ TEST(LinkErrors, AfterFiftyMessagesTheRestAreCounted) {
     w.assemble(Module{"a", source});
     EXPECT_EQ(w.link({"a"}), 1);
     EXPECT_EQ(w.p.errorOutput, expected + "v6809link: 2 more errors\n");
+}
+
+// However a written file is spelled, it is compared with the inputs and the
+// other written files as a file: a.obj stays as it was.
+TEST(LinkOutput, NoInputIsWrittenOverHoweverItIsSpelled) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-o", "./a.obj"}, "the output file ./a.obj is also an input (a.obj)"},
+        {{"-o", "sub/../a.obj"}, "the output file sub/../a.obj is also an input (a.obj)"},
+        {{"--map", ".//a.obj"}, "the map file .//a.obj is also an input (a.obj)"},
+        {{"--symbols", "a.obj"}, "the symbol file a.obj is also an input"},
+        {{"-o", "out.s19", "--map", "./out.s19"}, "the map file ./out.s19 is also the output file (out.s19)"},
+        {{"--map", "out.map", "--symbols", "out.map"}, "the symbol file out.map is also the map file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Workspace w;
+        w.assemble(Module{"a", " NOP\n"});
+        const Bytes before = w.file("a.obj");
+        std::vector<std::string> args = c.args;
+        args.push_back("a");
+        EXPECT_EQ(w.link(args), 1);
+        EXPECT_EQ(w.p.errorOutput, "v6809link: " + c.message + "\n");
+        EXPECT_EQ(w.file("a.obj"), before);
+        EXPECT_EQ(w.p.files.size(), 2u); // a.asm and a.obj
+    }
+}
+
+// The same on real files: a symbolic link and a path through another directory.
+TEST(LinkOutput, NoInputIsWrittenOverThroughALinkOrAnotherPath) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("v6809link-test-" + std::to_string(std::random_device{}()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    Workspace w;
+    w.assemble(Module{"a", " NOP\n"});
+    const Bytes object = w.file("a.obj");
+    {
+        std::ofstream out(dir / "a.obj", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(object.data()), static_cast<std::streamsize>(object.size()));
+    }
+    fs::create_symlink(dir / "a.obj", dir / "link.obj");
+    const std::string input = (dir / "a.obj").string();
+    for (const std::string& output : {(dir / "link.obj").string(), (dir / "sub" / ".." / "a.obj").string()}) {
+        SCOPED_TRACE(output);
+        PosixPlatform platform;
+        EXPECT_EQ(link::runLinker(platform, {"-o", output, input}), 1);
+        std::ifstream in(input, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), object);
+    }
+    // A file of another name is written.
+    PosixPlatform platform;
+    EXPECT_EQ(link::runLinker(platform, {"-o", (dir / "sub" / "a.s19").string(), input}), 0);
+    EXPECT_TRUE(fs::exists(dir / "sub" / "a.s19"));
+    fs::remove_all(dir);
 }
 
 TEST(LinkOutput, AShortWriteRemovesTheOutputFile) {
