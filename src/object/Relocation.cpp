@@ -56,7 +56,7 @@ void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size) {
     if (kind != FieldKind::RelativeWordField)
         selection = t.lowByte ? Selection::LowByte : t.highByte ? Selection::HighByte : Selection::Whole;
     const RecordType type = t.external ? RecordType::ExternalRelocation : RecordType::SectionRelocation;
-    const RelocationKind& row = *objfile::relocationFor(type, kind, selection);
+    const RelocationKind& row = objfile::relocationFor(type, kind, selection);
     const int into = selection == Selection::Whole ? 0 : fieldBytes(kind) - 1;
     RecordFacts facts{
         static_cast<uint8_t>(as.line.codeCount + into),
@@ -81,10 +81,10 @@ void declareAbsoluteTarget(Assembler& as, int size) {
                       static_cast<uint16_t>(as.run.lineCount),
                       as.line.locationCounter.low32(),
                       static_cast<uint8_t>(size)};
-    appendRecord(as.object.relocA,
-                 *objfile::relocationFor(RecordType::SectionRelocation, FieldKind::RelativeWordField,
-                                         Selection::Whole),
-                 facts);
+    appendRecord(
+        as.object.relocA,
+        objfile::relocationFor(RecordType::SectionRelocation, FieldKind::RelativeWordField, Selection::Whole),
+        facts);
 }
 
 } // namespace v6809

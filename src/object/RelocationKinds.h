@@ -4,8 +4,10 @@
 // row and reads its extra bytes, and v6809link patches the field by the row's
 // rule and checks the result against the row's range. Nothing here knows the
 // assembler's context, so that the reader and the linker stand on it alone.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 namespace v6809 {
 
@@ -151,13 +153,21 @@ constexpr const RelocationKind* findRelocationKind(RecordType recordType, uint8_
     return nullptr;
 }
 
-// The row the writer uses for a field: a selected byte takes the byte-selection
-// row of its record type, whatever the field.
-constexpr const RelocationKind* relocationFor(RecordType recordType, FieldKind field, Selection selection) {
+// The row the writer uses for a field, by its index, or -1: a selected byte
+// takes the byte-selection row of its record type, whatever the field.
+constexpr int relocationRow(RecordType recordType, FieldKind field, Selection selection) {
     if (selection != Selection::Whole) field = FieldKind::ImmediateByteField;
-    for (const auto& kind : kRelocationKinds)
-        if (kind.recordType == recordType && kind.field == field && kind.selection == selection) return &kind;
-    return nullptr;
+    for (size_t i = 0; i < std::size(kRelocationKinds); ++i) {
+        const RelocationKind& kind = kRelocationKinds[i];
+        if (kind.recordType == recordType && kind.field == field && kind.selection == selection)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The same row; every field and selection has one (checked below).
+constexpr const RelocationKind& relocationFor(RecordType recordType, FieldKind field, Selection selection) {
+    return kRelocationKinds[static_cast<size_t>(relocationRow(recordType, field, selection))];
 }
 
 // How many extra bytes follow the common part of a record.
@@ -187,7 +197,7 @@ constexpr bool everyFieldHasItsRow() {
             if (rows != 1) return false;
         }
         for (S s : {S::LowByte, S::HighByte})
-            if (relocationFor(type, FK::AddressField, s) == nullptr) return false;
+            if (relocationRow(type, FK::AddressField, s) < 0) return false;
     }
     return true;
 }
