@@ -24,21 +24,33 @@ struct RecordFacts {
 };
 
 void appendRecord(std::vector<uint8_t>& out, const RelocationKind& kind, const RecordFacts& f) {
-    out.push_back(static_cast<uint8_t>(kind.recordType));
+    // The record is built here and appended in one piece.
+    uint8_t record[16];
+    size_t n = 0;
+    auto put = [&](uint8_t b) { record[n++] = b; };
+    auto put16 = [&](uint32_t v) {
+        put(static_cast<uint8_t>(v));
+        put(static_cast<uint8_t>(v >> 8));
+    };
+    put(static_cast<uint8_t>(kind.recordType));
     if (kind.recordType == RecordType::ExternalRelocation) {
-        putLittle16(out, f.externNumber);
-        out.push_back(f.offset);
-        out.push_back(kind.subCode);
+        put16(f.externNumber);
+        put(f.offset);
+        put(kind.subCode);
     } else {
-        out.push_back(kind.subCode);
-        out.push_back(f.offset);
-        out.push_back(f.section);
+        put(kind.subCode);
+        put(f.offset);
+        put(f.section);
     }
-    if (kind.extras & objfile::kExtraDroppedLowByte) out.push_back(f.droppedLowByte);
-    if (kind.extras & objfile::kExtraValueHigh) out.push_back(f.valueHigh);
-    if (kind.extras & objfile::kExtraLine) putLittle16(out, f.line);
-    if (kind.extras & objfile::kExtraLocation) putLittle32(out, f.location);
-    if (kind.extras & objfile::kExtraSize) out.push_back(f.size);
+    if (kind.extras & objfile::kExtraDroppedLowByte) put(f.droppedLowByte);
+    if (kind.extras & objfile::kExtraValueHigh) put(f.valueHigh);
+    if (kind.extras & objfile::kExtraLine) put16(f.line);
+    if (kind.extras & objfile::kExtraLocation) {
+        put16(f.location & 0xFFFF);
+        put16(f.location >> 16);
+    }
+    if (kind.extras & objfile::kExtraSize) put(f.size);
+    out.insert(out.end(), record, record + n);
 }
 
 } // namespace

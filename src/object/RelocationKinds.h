@@ -4,6 +4,7 @@
 // row and reads its extra bytes, and v6809link patches the field by the row's
 // rule and checks the result against the row's range. Nothing here knows the
 // assembler's context, so that the reader and the linker stand on it alone.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -165,9 +166,28 @@ constexpr int relocationRow(RecordType recordType, FieldKind field, Selection se
     return -1;
 }
 
+namespace kinds {
+constexpr size_t kFieldKinds = static_cast<size_t>(FieldKind::DataLongField) + 1;
+constexpr size_t kSelections = 3;
+constexpr size_t rowSlot(RecordType recordType, FieldKind field, Selection selection) {
+    return ((recordType == kExt ? kFieldKinds : 0) + static_cast<size_t>(field)) * kSelections +
+           static_cast<size_t>(selection);
+}
+// relocationRow for every record type, field and selection, looked up once.
+inline constexpr auto kRowBySlot = [] {
+    std::array<int8_t, 2 * kFieldKinds * kSelections> rows{};
+    for (RecordType type : {kSec, kExt})
+        for (size_t f = 0; f < kFieldKinds; ++f)
+            for (size_t sel = 0; sel < kSelections; ++sel)
+                rows[rowSlot(type, static_cast<FieldKind>(f), static_cast<Selection>(sel))] = static_cast<int8_t>(
+                    relocationRow(type, static_cast<FieldKind>(f), static_cast<Selection>(sel)));
+    return rows;
+}();
+} // namespace kinds
+
 // The same row; every field and selection has one (checked below).
-constexpr const RelocationKind& relocationFor(RecordType recordType, FieldKind field, Selection selection) {
-    return kRelocationKinds[static_cast<size_t>(relocationRow(recordType, field, selection))];
+inline const RelocationKind& relocationFor(RecordType recordType, FieldKind field, Selection selection) {
+    return kRelocationKinds[static_cast<size_t>(kinds::kRowBySlot[kinds::rowSlot(recordType, field, selection)])];
 }
 
 // How many extra bytes follow the common part of a record.
@@ -188,6 +208,8 @@ constexpr bool subCodesUnique() {
 
 // Every field kind and selection the writer can ask for has exactly one row of each record type.
 constexpr bool everyFieldHasItsRow() {
+    for (int8_t row : kRowBySlot)
+        if (row < 0) return false;
     for (RecordType type : {kSec, kExt}) {
         for (int f = 0; f <= static_cast<int>(FieldKind::DataLongField); ++f) {
             int rows = 0;
