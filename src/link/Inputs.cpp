@@ -58,6 +58,11 @@ public:
                                         sectionCount());
                 return;
             }
+        for (const objfile::DebugSymbolRecord& d : f.debugSymbols)
+            if ((d.flags & objfile::kRelocatableFlag) && d.section >= f.sections.size()) {
+                malformed(d.offset, "debug symbol names section " + formatByte(d.section) + sectionCount());
+                return;
+            }
         for (size_t i = 0; i < f.sections.size(); ++i) measure(i);
     }
 
