@@ -98,8 +98,9 @@ inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> k
     {ErrorCode::MissingMacroDelimiter, "MISSING DELIMETER ON MACRO CALL LINE", false},
     {ErrorCode::IllegalAsciiCharacter, "ILLEGAL ASCII CHARACTER", false},
     {ErrorCode::NotInDirectPage, "ADDRESS NOT IN CURRENT DIRECT PAGE.  USE THE SETDP DIRECTIVE", true},
-    // The linker can check no 8-bit displacement it would have to patch.
-    {ErrorCode::BranchOutsideSection, "SHORT BRANCH ACROSS SECTIONS CANNOT BE CHECKED.  USE LBRA OR LBcc", true},
+    // A short branch only: the linker could check no 8-bit displacement it would
+    // have to patch (LBRA and LBcc to another section are linked).
+    {ErrorCode::BranchOutsideSection, "BRANCHES MUST BE WITHIN CURRENT SECTION", true},
     // A source line longer than the line buffer is cut; this says so on the line.
     {ErrorCode::LineTooLong, "LINE TOO LONG", false},
     // A line's code goes into one record of at most 255 bytes.

@@ -138,7 +138,7 @@ TEST(Cpu6809, CasesThatNeedDeclarations) {
         {" DATA\nX NOP\n CODE",
          " BRA X",
          {0x20, 0xFE},
-         "SHORT BRANCH ACROSS SECTIONS CANNOT BE CHECKED.  USE LBRA OR LBcc"},
+         "BRANCHES MUST BE WITHIN CURRENT SECTION"},
         {" DATA\nX NOP\n CODE", " LBRA X", {0x16, 0xFF, 0xFD}, ""},
         {" DATA\nX NOP\n CODE", " LBNE X", {0x10, 0x26, 0xFF, 0xFC}, ""},
         {" SETDP $12", " LDA $1234", {0x96, 0x34}, ""},
