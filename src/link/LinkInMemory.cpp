@@ -3,22 +3,16 @@
 #include "link/Linker.h"
 #include "link/Placement.h"
 #include "link/Symbols.h"
-#include "platform/MemoryPlatform.h"
 
 namespace v6809::link {
 
 bool linkInMemory(std::vector<ObjectBytes> inputs, const LinkOptions& options, LinkedImage& image) {
-    // The inputs are served to the linker's own reader from memory, so that
-    // they pass the same size limit and checks as the files v6809link reads.
-    MemoryPlatform files;
+    // The inputs pass the same size limit and checks as the files v6809link reads.
     LinkOptions linkOptions = options;
     linkOptions.inputs.clear();
-    for (ObjectBytes& input : inputs) {
-        linkOptions.inputs.push_back(input.path);
-        files.files[input.path] = std::move(input.bytes);
-    }
+    for (const ObjectBytes& input : inputs) linkOptions.inputs.push_back(input.path);
     Link link(linkOptions);
-    loadInputs(files, link);
+    for (const ObjectBytes& input : inputs) addInput(link, input.path, input.bytes);
     if (!link.failed()) scanInputs(link);
     if (!link.failed()) placeSections(link);
     if (!link.failed()) resolveSymbols(link);
