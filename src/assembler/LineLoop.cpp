@@ -9,13 +9,7 @@
 #include "symbols/SymbolLookup.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
-#include <initializer_list>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace v6809 {
 
@@ -67,204 +61,71 @@ void accountPreviousLine(Assembler& as) {
     }
 }
 
-bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
+// What ends a word of the label field: an indented word that may be a label,
+// a label in the first column, and such a label after its 33rd character.
+// The operation word ends at a field delimiter.
+constexpr CharSet kEndsIndented = CharSet::of(":\n;* \t");
+constexpr CharSet kEndsLabel = CharSet::of(" \t\n:");
+constexpr CharSet kEndsLongLabel = kFieldDelimiter | CharSet::of(":");
 
-// What ends a word of the label or operation field, as a table per character.
-enum : uint8_t {
-    kEndsWord = 1,     // tab, line feed, ";", blank: the operation word, and the skip after 33 characters
-    kEndsIndented = 2, // ":", line feed, ";", "*", blank, tab: an indented word that may be a label
-    kEndsLabel = 4,    // blank, tab, line feed, ":": a label in the first column
-};
-constexpr std::array<uint8_t, 256> kFieldClass = [] {
-    std::array<uint8_t, 256> cls{};
-    for (char c : {'\t', '\n', ';', ' '}) cls[static_cast<uint8_t>(c)] |= kEndsWord;
-    for (char c : {':', '\n', ';', '*', ' ', '\t'}) cls[static_cast<uint8_t>(c)] |= kEndsIndented;
-    for (char c : {' ', '\t', '\n', ':'}) cls[static_cast<uint8_t>(c)] |= kEndsLabel;
-    return cls;
-}();
-
-// The position of the first character from `start` of class `ends`, but no
-// further than a name's length. Inline: each caller asks for one class.
-[[gnu::always_inline]] inline int wordEnd(const LineState& line, int start, uint8_t ends) {
-    int p = start;
-#if defined(__SSE2__)
-    // Sixteen characters at a time: the ones that end this kind of word are
-    // compared for at once. Words are short, so one step mostly finds the end.
-    if (start >= 0 && start + 32 <= LineState::kLineSize) {
-        auto any = [](__m128i c, std::initializer_list<char> set) {
-            __m128i hit = _mm_setzero_si128();
-            for (char e : set) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(e)));
-            return static_cast<unsigned>(_mm_movemask_epi8(hit));
-        };
-        for (int step = 0; step < 2; ++step, p += 16) {
-            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
-            unsigned hit = ends == kEndsWord       ? any(c, {'\t', '\n', ';', ' '})
-                           : ends == kEndsIndented ? any(c, {':', '\n', ';', '*', ' ', '\t'})
-                                                   : any(c, {' ', '\t', '\n', ':'});
-            if (hit != 0) return p + std::countr_zero(hit);
-        }
-        // 32 characters and no end: the loop below looks at the 33rd.
-    }
-#endif
-    while (p - start < LineState::kNameLimit && (kFieldClass[static_cast<uint8_t>(line.at(p))] & ends) == 0)
-        ++p;
-    return p;
+// The position of the first character from `start` that belongs to Set, but
+// no further than a name's length. The line feed that ends every line stops
+// the scan within the line.
+template <const CharSet& Set> int wordEnd(const LineState& line, int start) {
+    return std::min(findInLine<Set>(line, start), start + LineState::kNameLimit);
 }
 
-// The name work area all NUL, in stores the compiler can lay out inline.
-void clearWork(LineState& line) {
-    static_assert(LineState::kSymbolWork > 64);
-    std::memset(line.symbolWork.data(), 0, 64);
-    std::memset(line.symbolWork.data() + 64, 0, LineState::kSymbolWork - 64);
-}
-
-#if defined(__SSE2__)
-// Sixteen bytes from `at` of a mask whose first k bytes (k from 0 to 32) are
-// all ones and the rest zero: read 32 - k bytes into 32 ones and 32 zeros.
-__m128i leadMask(int k, int at = 0) {
-    static constexpr auto kLead = [] {
-        std::array<uint8_t, 64> ones{};
-        for (size_t i = 0; i < 32; ++i) ones[i] = 0xFF;
-        return ones;
-    }();
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLead.data() + 32 - k + at));
-}
-#endif
-
-#if defined(__SSE2__)
-// A word of k characters (0 to 32) held in two sixteen-byte pieces, stored in
-// the name work area with the bytes past it masked off and the rest NUL.
-void storePieces(LineState& line, __m128i lo, __m128i hi, int k) {
-    static_assert(LineState::kSymbolWork >= 48 + 16);
-    char* work = line.symbolWork.data();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_and_si128(lo, leadMask(k)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(work + 16), _mm_and_si128(hi, leadMask(k, 16)));
-    std::memset(work + 32, 0, LineState::kSymbolWork - 32);
-}
-#endif
-
-// The first characters of the word at `from` go to the name work area, as many
-// as a label or operation word keeps; the rest of the area is NUL.
+// The first characters of the word at `from` (within the line) go to the name
+// work area, as many as a label or operation word keeps; the rest of the area
+// is NUL.
 void storeWord(LineState& line, int from, int length) {
-    char* work = line.symbolWork.data();
-#if defined(__SSE2__)
-    // A word of up to 32 characters (labels are mostly longer than 16) as two
-    // sixteen-byte pieces. Such a word that lies in the line is stored whole.
-    if (static_cast<unsigned>(length) <= 32 && static_cast<unsigned>(from) <= LineState::kLineSize - 32) {
-        const char* text = line.lineBuffer.data() + from;
-        storePieces(line, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), length);
-        return;
-    }
-#endif
-    size_t n = static_cast<size_t>(
-        std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
-    if constexpr (std::endian::native == std::endian::little) {
-        // A word of up to sixteen characters as two eight-byte pieces, the bytes
-        // past it masked off.
-        if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
-            auto keep = [](uint64_t w, size_t bytes) {
-                return bytes >= 8 ? w : bytes == 0 ? 0 : w & (~uint64_t{0} >> (64 - 8 * bytes));
-            };
-            uint64_t w[2];
-            std::memcpy(w, line.lineBuffer.data() + from, sizeof w);
-            w[0] = keep(w[0], n);
-            w[1] = keep(w[1], n > 8 ? n - 8 : 0);
-            std::memcpy(work, w, sizeof w);
-            std::memset(work + 16, 0, LineState::kSymbolWork - 16);
-            return;
-        }
-    }
-    clearWork(line);
-    if (n != 0) std::memcpy(work, line.lineBuffer.data() + from, n);
+    static_assert(LineState::kLineSize - 1 + LineState::kNameLimit <=
+                      LineState::kLineSize + LineState::kLinePadding,
+                  "a word is copied from within the buffer");
+    size_t n = static_cast<size_t>(std::min(length, LineState::kNameLimit));
+    line.symbolWork.fill('\0');
+    std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
 }
 
-// The operation word at `from`: into the operation text as written, and into
-// the name work area with its first `length` characters upper-cased, up to a NUL
-// the word may hold; the rest of both is NUL. A word of up to sixteen
-// characters is loaded, masked and upper-cased sixteen bytes at a time where
-// SSE2 is there.
-void storeOperationWord(LineState& line, int from, int length) {
-    char* work = line.symbolWork.data();
-#if defined(__SSE2__)
-    // A word of up to sixteen characters that lies in the line is stored whole.
-    if (static_cast<unsigned>(length) <= 16 && static_cast<unsigned>(from) <= LineState::kLineSize - 16) {
-        int n = length;
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + from));
-        c = _mm_and_si128(c, leadMask(n));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.operationText.data()), c);
-        std::memset(line.operationText.data() + 16, 0, line.operationText.size() - 16);
-        // The bytes past the word are NULs, so the first NUL is also where the word ends.
-        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
-        __m128i within = leadMask(std::countr_zero(nul | 0x10000u));
-        __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
-        __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_sub_epi8(c, minus));
-        std::memset(work + 16, 0, LineState::kSymbolWork - 16);
-        return;
+// The operation word from `start`, up to the field delimiter that ends it but
+// no further than a name's length: into the operation text as written, and
+// into the name work area upper-cased, the rest of both NUL. (What reads the
+// word stops at a NUL it may hold.) Returns where the word ends. A character
+// at a time: the word is mostly three or four characters long.
+int storeOperationWord(LineState& line, int start) {
+    const char* text = line.lineBuffer.data();
+    line.symbolWork.fill('\0');
+    line.operationText.fill('\0');
+    int n = 0;
+    for (; n < LineState::kNameLimit && !kFieldDelimiter.has(text[start + n]); ++n) {
+        char c = text[start + n];
+        if (n < static_cast<int>(line.operationText.size())) line.operationText[static_cast<size_t>(n)] = c;
+        line.symbolWork[static_cast<size_t>(n)] = toUpperChar(c);
     }
-#endif
-    storeWord(line, from, length);
-    std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
-    for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
-}
-
-// The indentation of a line and the end of the word after it, as
-// blanksEnd and wordEnd(kEndsIndented) find them. Mostly both lie in the
-// first sixteen characters, which one load then classifies for both.
-void indentedWord(const LineState& line, int& start, int& end) {
-#if defined(__SSE2__)
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data()));
-    auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
-    __m128i blank = _mm_or_si128(is(' '), is('\t'));
-    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
-    if (blanks != 0xFFFF) {
-        start = std::countr_one(blanks);
-        // With bit 0 set, ":" and ";" are both ";"; with bit 5 set, the line
-        // feed and "*" are both "*", and no other byte is either.
-        auto either = [&c](char bit, char e) {
-            return _mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(bit)), _mm_set1_epi8(e));
-        };
-        __m128i other = _mm_or_si128(either(0x01, ';'), either(0x20, '*'));
-        unsigned ends = (blanks | static_cast<unsigned>(_mm_movemask_epi8(other))) >> start;
-        end = ends != 0 ? start + std::countr_zero(ends) : wordEnd(line, start, kEndsIndented);
-        return;
-    }
-#endif
-    start = blanksEnd(line, 0);
-    end = wordEnd(line, start, kEndsIndented);
+    return start + n;
 }
 
 // The label field; returns where the line goes on. The line feed that ends
-// every line stops each scan here and in the operation field, so they read
-// the line buffer without bounds checks.
+// every line stops each scan here and in the operation field.
 Next labelField(Assembler& as) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
     char c = text[0];
     if (isBlank(c)) {
-        int start, p;
-        indentedWord(line, start, p);
+        int start = blanksEnd(line, 0);
+        int p = wordEnd<kEndsIndented>(line, start);
         line.scanPtr = start;
         if (p - start < LineState::kNameLimit) {
+            // An indented word is a label only with a colon.
             if (text[p] == ':') {
                 storeWord(line, start, p - start);
                 line.scanPtr = p + 1;
                 line.fieldsUsed = true;
                 defineLabel(as);
-                return Next::Operation;
             }
-            // An indented word is a label only with a colon. It is the
-            // operation word when a character that ends one stopped the scan.
-            // The operation field stores a word that is not empty, and the
-            // name work area is read only behind such a store.
-            if (p != start && (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord))
-                line.flags.operationEnd = p;
-            line.scanPtr = start; // where the operation field's skip of blanks would stop
             return Next::Operation;
         }
-        while (!stopsWord(text[p])) ++p;
+        p = findInLine<kFieldDelimiter>(line, p);
         if (text[p - 1] == ':') {
             storeWord(line, start, LineState::kNameLimit);
             line.scanPtr = p;
@@ -289,56 +150,10 @@ Next labelField(Assembler& as) {
     default: break;
     }
     // A label in the first column.
-#if defined(__SSE2__)
-    {
-        // Mostly shorter than 32 characters: the two pieces that find its end
-        // are also the ones stored.
-        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
-        // Per piece: the label's ends, the blanks, and the ends of an operation word.
-        struct Marks {
-            unsigned label, blank, word;
-        };
-        auto marks = [](__m128i c) {
-            auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
-            __m128i blank = _mm_or_si128(is(' '), is('\t')), feed = is('\n');
-            __m128i blankOrFeed = _mm_or_si128(blank, feed);
-            auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-            return Marks{mask(_mm_or_si128(blankOrFeed, is(':'))), mask(blank),
-                         mask(_mm_or_si128(blankOrFeed, is(';')))};
-        };
-        Marks a = marks(lo), b = marks(hi);
-        if (unsigned found = a.label | b.label << 16; found != 0) {
-            int length = std::countr_zero(found);
-            storePieces(line, lo, hi, length);
-            int after = text[length] == ':' ? length + 1 : length;
-            line.scanPtr = after;
-            // The operation word mostly lies in the same 32 characters: found
-            // here as operationField's skip of blanks and scan would find it.
-            // Where it does not, or a comment or the line's end comes first,
-            // the operation field scans as it does after any other label.
-            if (after < 32) {
-                unsigned others = ~(a.blank | b.blank << 16) >> after;
-                if (others != 0) {
-                    int start = after + std::countr_zero(others);
-                    char c = text[start];
-                    unsigned wordEnds = (a.word | b.word << 16) >> start;
-                    if (c != '\n' && c != '*' && c != ';' && wordEnds != 0) {
-                        line.scanPtr = start;
-                        line.flags.operationEnd = start + std::countr_zero(wordEnds);
-                    }
-                }
-            }
-            line.fieldsUsed = true;
-            defineLabel(as);
-            return Next::Operation;
-        }
-    }
-#endif
-    int p = wordEnd(line, 0, kEndsLabel);
+    int p = wordEnd<kEndsLabel>(line, 0);
     int length = p;
     if (length == LineState::kNameLimit) {
-        while (text[p] != ':' && !stopsWord(text[p])) ++p;
+        p = findInLine<kEndsLongLabel>(line, p);
         if (text[p] == ':') ++p;
     } else if (text[p] == ':') {
         ++p;
@@ -360,31 +175,22 @@ bool dispatch(Assembler& as) {
 Next operationField(Assembler& as) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
-    int start = line.scanPtr;
-    // The label field may have found the operation word already: it stands at
-    // the scan position, is not empty and starts no comment.
-    int p = line.flags.operationEnd;
-    if (p == 0) {
-        while (isBlank(text[start])) ++start;
-        line.scanPtr = start;
-        char c = text[start];
-        if (c == '\n') return Next::Listing;
-        if (c == '*' || c == ';') {
-            line.flags.listNoAddress = true;
-            return Next::Listing;
-        }
-        p = wordEnd(line, start, kEndsWord);
+    int start = blanksEnd(line, line.scanPtr);
+    line.scanPtr = start;
+    char c = text[start];
+    if (c == '\n') return Next::Listing;
+    if (c == '*' || c == ';') {
+        line.flags.listNoAddress = true;
+        return Next::Listing;
     }
+    int p = storeOperationWord(line, start);
     line.fieldsUsed = true;
-    int length = p - start;
-    if (length == LineState::kNameLimit) {
-        while (!stopsWord(text[p])) ++p;
+    if (p - start == LineState::kNameLimit) {
+        p = findInLine<kFieldDelimiter>(line, p);
     } else if (text[p] != '\n') {
         ++p; // the blank or ";" after the word
     }
-    storeOperationWord(line, start, length);
-    while (isBlank(text[p])) ++p;
-    line.scanPtr = line.operandStart = p;
+    line.scanPtr = line.operandStart = blanksEnd(line, p);
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
@@ -451,15 +257,10 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
     ListingWriter& w = as.listing;
     line.flags.moreCodeBytes = false;
     formatLineHead(as); // built only for a line that is listed
-    const char* text = line.lineBuffer.data() + line.lineStart;
-    const size_t room = static_cast<size_t>(LineState::kLineSize - line.lineStart);
-    // The text with its line feed; memchr finds the feed a word at a time.
-    if (const void* feed = std::memchr(text, '\n', room)) {
-        w.listingLine.append(text, static_cast<const char*>(feed) + 1);
-    } else {
-        w.listingLine.append(text, room);
-        w.listingLine += '\n';
-    }
+    // The text and its line feed; a line cut at the buffer's end gets one.
+    const char* text = line.lineBuffer.data();
+    w.listingLine.append(text + line.lineStart, text + findInLine<kLineFeed>(line, line.lineStart));
+    w.listingLine += '\n';
     if (line.flags.errorFlag) {
         appendErrorLine(w.listingLine, line.flags.error);
         ++as.run.errorCount;

@@ -6,11 +6,7 @@
 #include "source/CharClass.h"
 
 #include <array>
-#include <bit>
-#include <initializer_list>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string_view>
 
 namespace v6809 {
 
@@ -21,8 +17,6 @@ enum class OffsetSize { Five, Eight, Sixteen };
 bool isIndexRegister(uint8_t code) {
     return code == reg::X || code == reg::Y || code == reg::U || code == reg::S;
 }
-
-bool endsOperand(char c) { return c == ';' || c == ' ' || c == '\t' || c == '\n'; }
 
 OperandToken& item(Assembler& as) { return as.expr.slot(1); }
 Value80& operandValue(Assembler& as) { return as.expr.result.value; }
@@ -144,34 +138,12 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
 }
 
-// The position of the first character at or after the scan position that is
-// one of `stops`, or a NUL when `nul` is set; sixteen characters at a time
-// where SSE2 is there. Every line ends in a line feed, and the scan stops at
-// the buffer's end anyway.
-[[gnu::always_inline]] inline int stopAt(const LineState& line, std::initializer_list<char> stops, bool nul) {
-    int p = line.scanPtr;
-#if defined(__SSE2__)
-    if (p >= 0) {
-        for (; p + 16 <= LineState::kLineSize; p += 16) {
-            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
-            __m128i hit = nul ? _mm_cmpeq_epi8(c, _mm_setzero_si128()) : _mm_setzero_si128();
-            for (char s : stops) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(s)));
-            if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
-                return p + std::countr_zero(mask);
-        }
-    }
-#endif
-    for (;; ++p) {
-        char c = line.at(p);
-        if (c == '\0' && (nul || p < 0 || p >= LineState::kLineSize)) return p;
-        for (char s : stops)
-            if (c == s) return p;
-    }
-}
-
-constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'};
-constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '\n'};
-constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
+// What ends the expression of [n] or [n,R], of an operand n or n,R, and of <n,R or >n,R.
+// A NUL ends each: no expression holds one.
+constexpr CharSet kNulSet = CharSet::of(std::string_view("\0", 1));
+constexpr CharSet kEndsIndirectOffset = CharSet::of("], \n") | kNulSet;
+constexpr CharSet kEndsOperandWord = kListDelimiter | kNulSet;
+constexpr CharSet kEndsForcedOffset = kListDelimiter | CharSet::of("]") | kNulSet;
 
 // An offset n,R that is a number or "-" and a decimal number, ending at the
 // comma: read here, leaving what evalWord leaves for it (the result, the
@@ -252,7 +224,7 @@ bool forcedOffset(Assembler& as, int& commaAt) {
     char c = line.cur();
     if (c != '<' && c != '>') return false;
     ++line.scanPtr;
-    int stop = stopAt(line, kEndsForcedOffset, true);
+    int stop = findInLine<kEndsForcedOffset>(line, line.scanPtr);
     if (line.at(stop) != ',') {
         --line.scanPtr;
         return false;
@@ -294,7 +266,7 @@ AddressingMode expressionIndexed(Assembler& as, int commaAt) {
         operandValue(as) = Value80();
         return AddressingMode::Indexed;
     }
-    if (offsetAndRegister(as, start, r, false, commaAt, line.scanPtr) && !endsOperand(line.cur()))
+    if (offsetAndRegister(as, start, r, false, commaAt, line.scanPtr) && !isOperandEnd(line.cur()))
         reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
@@ -352,7 +324,7 @@ AddressingMode indirect(Assembler& as) {
     }
     int start = line.scanPtr;
     if (!forced) {
-        commaAt = stopAt(line, kEndsIndirectOffset, true);
+        commaAt = findInLine<kEndsIndirectOffset>(line, line.scanPtr);
         if (line.at(commaAt) != ',') {
             evalUnsigned16(as);
             post = 0x9F;
@@ -369,7 +341,7 @@ AddressingMode indirect(Assembler& as) {
     if (!offsetAndRegister(as, start, as.cpu.registerCode, true, commaAt, line.scanPtr) ||
         !closingBracket(as))
         return AddressingMode::Indexed;
-    if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
+    if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
 
@@ -432,7 +404,7 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         operandValue(as) = Value80();
         if (!indexRegister(as)) return AddressingMode::Indexed;
         char after = line.cur();
-        if (after != '+' && !endsOperand(after)) reportError(as, ErrorCode::IllegalAddressingMode);
+        if (after != '+' && !isOperandEnd(after)) reportError(as, ErrorCode::IllegalAddressingMode);
         if (base == 0x84 && after == '+') {
             bool twice = line.at(line.scanPtr + 1) == '+';
             line.scanPtr += twice ? 2 : 1;
@@ -455,12 +427,12 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
-    commaAt = stopAt(line, kEndsOperandWord, true);
+    commaAt = findInLine<kEndsOperandWord>(line, line.scanPtr);
     if (line.at(commaAt) == ',') return expressionIndexed(as, commaAt);
     return directOrExtended(as);
 }
 
-void passOverOperand(LineState& line) { line.scanPtr = stopAt(line, {'\t', '\n', ';', ' '}, false); }
+void passOverOperand(LineState& line) { line.scanPtr = findInLine<kFieldDelimiter>(line, line.scanPtr); }
 
 namespace {
 
@@ -492,26 +464,9 @@ bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
     // A name starts with a letter, "_" or "?" (local labels such as ?1).
     bool digit = isDigit(first), name = names && (isLetter(first) || first == '_' || first == '?');
     if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
-    int p = start + 1;
-#if defined(__SSE2__)
-    // Letters, digits and "_", the bulk of every name, skipped sixteen at a
-    // time; the loop below reads on from the first other character.
-    while (p + 16 < LineState::kLineSize) { // p stays within the line
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
-        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
-        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
-        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-        if (other != 0) {
-            p += std::countr_zero(other);
-            break;
-        }
-        p += 16;
-    }
-#endif
+    // Letters, digits and "_", the bulk of every name, skipped at once; the
+    // loop below reads on from the first other character.
+    int p = findInLine<kNotPlain>(line, start + 1);
     uint8_t cls;
     while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
     if (cls != kEnds && !(commaEnds && cls == kComma)) return false;

@@ -1,5 +1,6 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
+#include "source/CharClass.h"
 #include "source/LetterGroups.h"
 
 #include <array>
@@ -39,13 +40,9 @@ constexpr auto kRegisters = std::to_array<RegisterEntry>({
 static_assert(lettersGrouped(kRegisters, 25, 1, 3), "one closed group per letter A to Y");
 constexpr auto kRegisterIndex = letterIndex<25>(kRegisters);
 
-constexpr std::array<bool, 256> kRegisterDelimiter = [] {
-    std::array<bool, 256> delimiter{};
-    for (char c : {'\t', '\n', ' ', ',', '+', '-', ';', ']'}) delimiter[static_cast<uint8_t>(c)] = true;
-    return delimiter;
-}();
+constexpr CharSet kRegisterDelimiter = kListDelimiter | CharSet::of("+-]");
 
-bool isRegisterDelimiter(char c) { return kRegisterDelimiter[static_cast<uint8_t>(c)]; }
+bool isRegisterDelimiter(char c) { return kRegisterDelimiter.has(c); }
 
 // The second letters of the names longer than one letter: a word whose second
 // character is none of them, nor a delimiter, names no register.

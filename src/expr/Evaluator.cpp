@@ -4,12 +4,10 @@
 #include "expr/Terms.h"
 #include "source/CharClass.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace v6809 {
 
@@ -196,28 +194,12 @@ size_t dottedAt(Assembler& as, int p, int& length) {
     return index;
 }
 
+constexpr CharSet kQuote = CharSet::of("'\"");
+constexpr CharSet kQuoteOrFieldEnd = CharSet::of("'\"\n;");
+
 // The first quote character, ";" or line feed at or behind `from`, else the
 // line's size: the comment behind the operand needs no look.
-int quoteOrFieldEnd(const LineState& line, int from) {
-    int i = from;
-#if defined(__SSE2__)
-    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
-    const __m128i feeds = _mm_set1_epi8('\n'), semicolons = _mm_set1_epi8(';');
-    for (; i >= 0 && i + 16 <= LineState::kLineSize; i += 16) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
-        __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles));
-        __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(c, feeds), _mm_cmpeq_epi8(c, semicolons));
-        __m128i stops = _mm_or_si128(quotes, ends);
-        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0)
-            return i + std::countr_zero(found);
-    }
-#endif
-    for (; i < LineState::kLineSize; ++i) {
-        char c = line.at(i);
-        if (c == '\'' || c == '"' || c == '\n' || c == ';') return i;
-    }
-    return LineState::kLineSize;
-}
+int quoteOrFieldEnd(const LineState& line, int from) { return findInLine<kQuoteOrFieldEnd>(line, from); }
 
 // A single operator character is part of a constant when it stands between two
 // equal quotes, or behind an odd number of quotes in the operand field. The
@@ -241,30 +223,19 @@ bool insideQuotes(Assembler& as, int p) {
         q.closed = q.run = 0;
     }
     int closed = q.closed, run = q.run;
-    int i = q.position;
-#if defined(__SSE2__)
-    // Stretches without a quote character, most operands, skipped sixteen
-    // characters at a time: they only end the run of quotes before them.
-    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
-    while (i >= 0 && i < p && i + 16 <= LineState::kLineSize) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
-        unsigned quotes = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles))));
-        int span = std::min(p - i, 16);
-        if ((quotes & ((1u << span) - 1)) != 0) break;
-        if (run != 0) closed += run == 3 ? 2 : run;
-        run = 0;
-        i += span;
-    }
-#endif
-    for (; i < p; ++i) {
-        char c = line.at(i);
-        if (c == '\'' || c == '"') {
-            ++run;
-        } else if (run != 0) {
+    // From one quote character to the next: the characters between them end
+    // the run of quotes before them. Behind the buffer the line holds NULs.
+    const char* text = line.lineBuffer.data();
+    int stop = std::clamp(p, 0, LineState::kLineSize);
+    for (int i = std::clamp(q.position, 0, stop);;) {
+        int quote = static_cast<int>(scanUntil<kQuote>(text + i, text + stop) - text);
+        if (run != 0 && (quote > i || (quote == stop && stop < p))) {
             closed += run == 3 ? 2 : run; // a run of exactly three quotes counts as two
             run = 0;
         }
+        if (quote == stop) break;
+        ++run;
+        i = quote + 1;
     }
     q.position = p;
     q.closed = closed;
@@ -305,21 +276,6 @@ bool endsPlainToken(Assembler& as, int p) {
     return p;
 }
 
-#if defined(__SSE2__)
-// A bit for each of the sixteen characters at `text` that is not a letter, a
-// digit or "_". A byte lies in a range when its distance from the range's
-// start, taken unsigned, is the smaller of it and the range's width.
-unsigned otherThanPlain(const char* text) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-    __m128i plain = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
-    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit));
-    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-}
-#endif
-
 // Where a plain term ends whose characters before p, a position behind its
 // first, are letters, digits or "_".
 int plainTermEndAt(Assembler& as, int p) {
@@ -329,19 +285,8 @@ int plainTermEndAt(Assembler& as, int p) {
 
 // Where the plain term that starts at `start` ends.
 int plainTermEnd(Assembler& as, int start) {
-    int p = start + 1;
-#if defined(__SSE2__)
-    // Letters, digits and "_", the bulk of every name, skipped sixteen at a time.
-    const char* text = as.line.lineBuffer.data();
-    while (p + 16 <= LineState::kLineSize) {
-        if (unsigned other = otherThanPlain(text + p); other != 0) {
-            p += std::countr_zero(other);
-            break;
-        }
-        p += 16;
-    }
-#endif
-    return plainTermEndAt(as, p);
+    // Letters, digits and "_", the bulk of every name, skipped at once.
+    return plainTermEndAt(as, findInLine<kNotPlain>(as.line, start + 1));
 }
 
 // A plain term at the scan position: where it ends (-1 when the expression does
@@ -405,7 +350,6 @@ constexpr std::array<AfterName, 256> kAfterName = [] {
 
 int aloneNameEnd(Assembler& as, int& plainEnd) {
     plainEnd = -1;
-#if defined(__SSE2__)
     const LineState& line = as.line;
     int start = line.scanPtr;
     if (as.expr.spaces || start < 0 || start + 33 > LineState::kLineSize) return -1;
@@ -413,18 +357,13 @@ int aloneNameEnd(Assembler& as, int& plainEnd) {
     char c = text[start];
     if (kNotAloneNameFirst[static_cast<uint8_t>(c)]) return -1;
     // From the second character on, as plainTermEnd looks.
-    unsigned other = otherThanPlain(text + start + 1);
-    if (other == 0 && (other = otherThanPlain(text + start + 17) << 16) == 0) return -1;
-    int end = start + 1 + std::countr_zero(other);
+    int end = static_cast<int>(scanUntil<kNotPlain>(text + start + 1, text + start + 33) - text);
+    if (end == start + 33) return -1;
     plainEnd = end;
     if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
     AfterName after = kAfterName[static_cast<uint8_t>(text[end])];
     if (after == AfterName::Ends || (after == AfterName::Blank && !insideQuotes(as, end))) return end;
     return -1;
-#else
-    (void)as;
-    return -1;
-#endif
 }
 
 struct OperatorPair {

@@ -26,7 +26,7 @@ std::string_view operationAsWritten(const LineState& line) {
                             static_cast<size_t>(std::find(text.begin(), text.end(), '\0') - text.begin()));
 }
 
-bool endsArgument(char c) { return c == ',' || isBlank(c) || c == ';' || c == '\n'; }
+bool endsArgument(char c) { return kListDelimiter.has(c); }
 
 struct ArgumentReader {
     Assembler& as;

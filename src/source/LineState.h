@@ -13,9 +13,15 @@ struct LineState {
     static constexpr int kCodeSize = 255;   // a code record counts its bytes in 8 bits
     static constexpr int kSymbolWork = 69;  // name work area
     static constexpr int kNameLimit = 33;   // characters of a label or operation word kept
-    static constexpr int kLinePadding = 32; // behind the line: a word read from it is read in whole words
+    static constexpr int kLinePadding = 32; // behind the line: a search reads it in whole steps
 
-    std::array<char, kLineSize + kLinePadding> lineBuffer{'\n'};
+    // The line, and behind the buffer a line feed that no line overwrites: a
+    // search for a set that holds the line feed ends there at the latest.
+    std::array<char, kLineSize + kLinePadding> lineBuffer = [] {
+        std::array<char, kLineSize + kLinePadding> text{};
+        text[0] = text[kLineSize] = '\n';
+        return text;
+    }();
     int scanPtr = 0;
     int lineStart = 0;
     int operandStart = 0;
@@ -53,10 +59,6 @@ struct LineState {
         bool listSavedLocation = false;
         bool codeOverflow = false;
         uint16_t listedSegment = 0;
-        // Where the word ends that the label field scanned and found to be no
-        // label, so that the operation field need not scan it again; 0 when
-        // there is none (such a word never ends at the first column).
-        int operationEnd = 0;
         Value80 listedValue;
         Value80 savedLocation;
     } flags;

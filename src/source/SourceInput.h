@@ -17,7 +17,7 @@ struct Assembler;
 struct SourceFile {
     static constexpr size_t kBlockData = 8192;
     static constexpr size_t kBlockSize = kBlockData + 10;
-    static constexpr size_t kPadding = 16; // a sixteen-byte load from any position in the block stays inside
+    static constexpr size_t kPadding = 16; // a search reads the block in steps of sixteen bytes
     Platform::Handle handle = Platform::kNoFile;
     std::array<uint8_t, kBlockSize + kPadding> block{0x1A};
     size_t next = 0;

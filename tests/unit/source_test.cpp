@@ -2,12 +2,15 @@
 
 #include "core/Assembler.h"
 #include "source/CharClass.h"
+#include "source/CharSet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace v6809;
 using namespace v6809::test;
@@ -104,6 +107,124 @@ TEST(CharClass, DelimitersInsideOneCharacterQuotes) {
     as.line.scanPtr = 0;
     skipBlanks(as.line);
     EXPECT_EQ(as.line.scanPtr, 1);
+}
+
+namespace {
+
+constexpr CharSet kDigits = CharSet::range('0', '9');
+constexpr CharSet kNotDigitOrColon = ~(kDigits | CharSet::of(":"));
+constexpr CharSet kHighOrFeed = CharSet::range('\x80', '\xFF') | CharSet::of("\n");
+constexpr CharSet kNulOnly = CharSet::of(std::string_view("\0", 1));
+
+// Where a search of each kind finds Set in text[from, end), the text held in a
+// buffer with room behind it.
+struct Found {
+    size_t padded, exact;
+};
+template <const CharSet& Set> Found search(const std::string& text, size_t from, size_t end) {
+    std::string buffer = text + std::string(16, '\x01');
+    const char* p = buffer.data();
+    return {static_cast<size_t>(scanUntil<Set>(p + from, p + end) - p),
+            static_cast<size_t>(scanUntil<Set, Reads::Exact>(p + from, p + end) - p)};
+}
+
+} // namespace
+
+TEST(CharSet, MembersOfCharactersRangesAndComplements) {
+    EXPECT_TRUE(kFieldDelimiter.has(' ') && kFieldDelimiter.has('\t') && kFieldDelimiter.has(';') &&
+                kFieldDelimiter.has('\n'));
+    EXPECT_FALSE(kFieldDelimiter.has(',') || kFieldDelimiter.has('\0'));
+    EXPECT_TRUE(kDigits.has('0') && kDigits.has('9'));
+    EXPECT_FALSE(kDigits.has('/') || kDigits.has(':'));
+    EXPECT_TRUE(kNotDigitOrColon.has('/') && kNotDigitOrColon.has(';') && kNotDigitOrColon.has('\xFF'));
+    EXPECT_FALSE(kNotDigitOrColon.has('5') || kNotDigitOrColon.has(':'));
+    EXPECT_TRUE(kHighOrFeed.has('\x80') && kHighOrFeed.has('\xFF') && kHighOrFeed.has('\n'));
+    EXPECT_FALSE(kHighOrFeed.has('\x7F'));
+    EXPECT_TRUE(kNulOnly.has('\0'));
+    EXPECT_FALSE(kNulOnly.has('0'));
+}
+
+TEST(CharSet, SearchFindsTheFirstMemberBeforeTheEnd) {
+    // Sixteen letters, then the members at known places: a step of sixteen
+    // characters holds the first ones, the next step the others.
+    const std::string letters = "ABCDEFGHIJKLMNOP";
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t from, end;
+        size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"at the start", " ABC", 0, 4, 0},
+        {"at the last place of a step", letters.substr(0, 15) + ";" + letters, 0, 32, 15},
+        {"at the first place of the next step", letters + "\t" + letters, 0, 33, 16},
+        {"in the third step", letters + letters + "AB\n", 0, 35, 34},
+        {"from within the text", "A B C D", 2, 7, 3},
+        {"none: the end", letters + "QRS", 0, 19, 19},
+        {"past the end: not taken", letters + "Q;", 0, 17, 17},
+        {"an empty range", ";;;", 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Found f = search<kFieldDelimiter>(c.text, c.from, c.end);
+        EXPECT_EQ(f.padded, c.expected);
+        EXPECT_EQ(f.exact, c.expected);
+    }
+}
+
+TEST(CharSet, SearchOfRangesComplementsAndTheNul) {
+    struct Case {
+        const char* what;
+        Found (*search)(const std::string&, size_t, size_t);
+        std::string text;
+        size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"a digit", search<kDigits>, "ABCDEFGHIJKLMNOPQR7", 18},
+        {"neither digit nor colon", search<kNotDigitOrColon>, "0123:4567:89012345:6789/", 23},
+        {"a byte with bit 7 set", search<kHighOrFeed>,
+         "abc\x7F"
+         "def\x80",
+         7},
+        {"the top byte", search<kHighOrFeed>, "0123456789abcdef0123\xFF", 20},
+        {"a line feed before a high byte", search<kHighOrFeed>, "ab\ncd\xC1", 2},
+        {"the NUL", search<kNulOnly>, std::string("name") + '\0' + "x", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Found f = c.search(c.text, 0, c.text.size());
+        EXPECT_EQ(f.padded, c.expected);
+        EXPECT_EQ(f.exact, c.expected);
+    }
+}
+
+// Every range of a text with members at several places: the search agrees
+// with a plain walk over the characters, sixteen at a time or one by one.
+TEST(CharSet, SearchAgreesWithAWalkOnEveryRange) {
+    std::string text = "LDA\t#$12;ab  cdefghijklmnopqrstuvw\nxyz0123456789 ;;ABCDEFGHIJ\tKLMNOPQRSTU";
+    for (size_t from = 0; from <= text.size(); ++from)
+        for (size_t end = from; end <= text.size(); ++end) {
+            size_t walk = from;
+            while (walk < end && !kFieldDelimiter.has(text[walk])) ++walk;
+            Found f = search<kFieldDelimiter>(text, from, end);
+            ASSERT_EQ(f.padded, walk) << from << ".." << end;
+            ASSERT_EQ(f.exact, walk) << from << ".." << end;
+        }
+}
+
+TEST(CharSet, SearchOfTheLineStopsAtTheLineFeedBehindTheBuffer) {
+    MemoryPlatform p;
+    Assembler as(p);
+    // A line of 499 characters and its line feed fills the buffer; a stale
+    // tail behind a shorter line holds no line feed of its own.
+    std::string full(LineState::kLineSize - 1, 'x');
+    full += '\n';
+    std::copy(full.begin(), full.end(), as.line.lineBuffer.begin());
+    EXPECT_EQ(findInLine<kFieldDelimiter>(as.line, 0), LineState::kLineSize - 1);
+    as.line.lineBuffer[LineState::kLineSize - 1] = 'x';
+    EXPECT_EQ(findInLine<kFieldDelimiter>(as.line, 480), LineState::kLineSize);
+    EXPECT_EQ(findInLine<kFieldDelimiter>(as.line, LineState::kLineSize + 3), LineState::kLineSize + 3);
+    EXPECT_EQ(findInLine<kFieldDelimiter>(as.line, -2), -2);
 }
 
 TEST(AddToValue, CarriesAndBorrows) {
