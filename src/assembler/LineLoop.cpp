@@ -17,12 +17,11 @@ namespace {
 
 enum class Next { Operation, EndCheck, Listing };
 
-// The states the label and operation fields change, reset after a line that
-// reached them (or after the start of a pass, which sets the mark): nothing of
-// that line may leak into the next. The object's queues were emptied when the
-// line was accounted for.
-void resetFieldStates(Assembler& as) {
-    as.line.fieldsUsed = false;
+// The per-line state of every subsystem, cleared at the start of every line:
+// nothing of one line leaks into the next. The object's queues were emptied
+// when the previous line was accounted for.
+void resetLineStates(Assembler& as) {
+    as.line.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();
     as.macros.resetLine();
@@ -120,7 +119,6 @@ Next labelField(Assembler& as) {
             if (text[p] == ':') {
                 storeWord(line, start, p - start);
                 line.scanPtr = p + 1;
-                line.fieldsUsed = true;
                 defineLabel(as);
             }
             return Next::Operation;
@@ -129,7 +127,6 @@ Next labelField(Assembler& as) {
         if (text[p - 1] == ':') {
             storeWord(line, start, LineState::kNameLimit);
             line.scanPtr = p;
-            line.fieldsUsed = true;
             defineLabel(as);
         } else {
             line.scanPtr = line.lineStart;
@@ -160,7 +157,6 @@ Next labelField(Assembler& as) {
     }
     storeWord(line, 0, length);
     line.scanPtr = p;
-    line.fieldsUsed = true;
     defineLabel(as);
     return Next::Operation;
 }
@@ -184,7 +180,6 @@ Next operationField(Assembler& as) {
         return Next::Listing;
     }
     int p = storeOperationWord(line, start);
-    line.fieldsUsed = true;
     if (p - start == LineState::kNameLimit) {
         p = findInLine<kFieldDelimiter>(line, p);
     } else if (text[p] != '\n') {
@@ -288,16 +283,9 @@ void pauseAfterError(Assembler& as) {
 // Returns false when the pass must end.
 bool assembleOneLine(Assembler& as) {
     LineState& line = as.line;
-    // A line that did not reach its fields (blank or comment only) has no
-    // code, queued no records and moved no location: there is nothing to
-    // account for, and the location symbol is still up to date.
-    bool previousUsedFields = line.fieldsUsed;
-    if (previousUsedFields) {
-        accountPreviousLine(as);
-        if (as.run.fatalFlag) return false;
-        resetFieldStates(as);
-    }
-    line.resetLine();
+    accountPreviousLine(as);
+    if (as.run.fatalFlag) return false;
+    resetLineStates(as);
 
     // Reading a line never ends the run; the loop looks at the fatal flag after every line.
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
@@ -325,11 +313,10 @@ bool assembleOneLine(Assembler& as) {
 
     Next next = Next::Operation;
     if (as.macros.macroDefining) {
-        line.fieldsUsed = true;
         recordBodyLine(as);
         next = Next::EndCheck;
     } else {
-        if (previousUsedFields) updateLocationSymbol(as);
+        updateLocationSymbol(as);
         if (line.inCommentBlock) {
             // The line with the delimiter is the block's last.
             const char* text = line.lineBuffer.data();
@@ -377,7 +364,6 @@ void endOfPassError(Assembler& as, ErrorCode code) {
 } // namespace
 
 void assembleLines(Assembler& as) {
-    as.line.fieldsUsed = true; // the pass's start may have queued records or defined names
     while (assembleOneLine(as) && !as.run.fatalFlag) {
     }
     if (as.console.stopped()) return;

@@ -164,7 +164,6 @@ bool numberOffset(Assembler& as, int start, int commaAt) {
     int end;
     Value80 number;
     if (!scanLineNumber(as, negated ? start + 1 : start, end, number) || end != commaAt) return false;
-    e.touched = true;
     e.result = ExprResult{};
     e.termCounter = 2;
     e.firstSegmentMark = 1;

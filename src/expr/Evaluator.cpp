@@ -782,7 +782,6 @@ bool radixNumberAt(const Assembler& as, int start, int& end, Value80& value) {
 // so that none pays for the registers of the others.
 bool evaluate(Assembler& as) {
     ExprState& e = as.expr;
-    e.touched = true;
     e.result = ExprResult{};
     e.termCounter = 1;
     e.firstSegmentMark = 1;

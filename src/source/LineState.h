@@ -63,11 +63,6 @@ struct LineState {
         Value80 savedLocation;
     } flags;
 
-    // The line reached its label or operation field: the per-line states of
-    // the other parts may have changed and are reset before the next line.
-    // Lines that are blank or comment only leave them as they were.
-    bool fieldsUsed = true;
-
     void resetLine() {
         flags = Flags{};
         codeCount = 0;
