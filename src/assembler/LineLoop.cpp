@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace v6809 {
 
@@ -92,16 +93,23 @@ void storeWord(LineState& line, int from, int length) {
 // word stops at a NUL it may hold.) Returns where the word ends. A character
 // at a time: the word is mostly three or four characters long.
 int storeOperationWord(LineState& line, int start) {
-    const char* text = line.lineBuffer.data();
+    static_assert(LineState::kNameLimit == std::tuple_size_v<decltype(line.operationText)> + 1);
+    const char* text = line.lineBuffer.data() + start;
+    char* written = line.operationText.data();
+    char* work = line.symbolWork.data();
     line.symbolWork.fill('\0');
     line.operationText.fill('\0');
-    int n = 0;
-    for (; n < LineState::kNameLimit && !kFieldDelimiter.has(text[start + n]); ++n) {
-        char c = text[start + n];
-        if (n < static_cast<int>(line.operationText.size())) line.operationText[static_cast<size_t>(n)] = c;
-        line.symbolWork[static_cast<size_t>(n)] = toUpperChar(c);
+    size_t n = 0;
+    for (; n + 1 < LineState::kNameLimit && !kFieldDelimiter.has(text[n]); ++n) {
+        written[n] = text[n];
+        work[n] = toUpperChar(text[n]);
     }
-    return start + n;
+    // The 33rd character is kept in the name work area only.
+    if (n + 1 == LineState::kNameLimit && !kFieldDelimiter.has(text[n])) {
+        work[n] = toUpperChar(text[n]);
+        ++n;
+    }
+    return start + static_cast<int>(n);
 }
 
 // The label field; returns where the line goes on. The line feed that ends

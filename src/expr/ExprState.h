@@ -104,11 +104,8 @@ struct ExprState {
     // The slots' per-line flags as every line starts: the other fields are
     // overwritten where they are set.
     void resetLine() {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            OperandToken& t = slots[i];
-            t.external = t.relocatable = t.lowByte = t.highByte = false;
-            if (i >= 1 && i <= 3) t.forward = t.directPage = false;
-        }
+        for (OperandToken& t : slots) t.external = t.relocatable = t.lowByte = t.highByte = false;
+        for (size_t i = 1; i <= 3; ++i) slots[i].forward = slots[i].directPage = false;
         eitherSign = false;
         quotes = QuoteCount{};
     }

@@ -17,7 +17,8 @@ struct Assembler;
 struct SourceFile {
     static constexpr size_t kBlockData = 8192;
     static constexpr size_t kBlockSize = kBlockData + 10;
-    static constexpr size_t kPadding = 16; // a search reads the block in steps of sixteen bytes
+    static constexpr size_t kPadding =
+        64; // a search reads sixteen bytes at a time, a short line is copied whole
     Platform::Handle handle = Platform::kNoFile;
     std::array<uint8_t, kBlockSize + kPadding> block{0x1A};
     size_t next = 0;

@@ -32,11 +32,16 @@ inline size_t firstNulOf32(const char* p) {
 
 inline size_t nameLength(const SymbolName& name) { return firstNulOf32(name.data()); }
 
-// The name of a term that holds no NUL, `length` characters at p: its first
-// 32 characters, NUL padded.
+// The name of a term that holds no NUL, `length` characters at p, where 32
+// bytes may be read: its first 32 characters, NUL padded. (A loop the
+// compiler does in whole words.)
 inline SymbolName plainName(const char* p, size_t length) {
-    SymbolName name{};
-    std::memcpy(name.data(), p, length < 32 ? length : 32);
+    SymbolName name;
+    auto n = static_cast<uint8_t>(length < 32 ? length : 32);
+    for (uint8_t i = 0; i < 32; ++i) {
+        char c = p[i];
+        name[i] = i < n ? c : '\0';
+    }
     return name;
 }
 
