@@ -75,7 +75,10 @@ fuzz:
 	./build-fuzz/assembler_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-asm; \
 	./build-fuzz/object_reader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
 	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
-	./build-fuzz/image_loader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-image
+	./build-fuzz/image_loader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-image; \
+	mkdir -p build-fuzz/corpus-expr; \
+	cp fuzz/seeds/expr/* build-fuzz/corpus-expr/; \
+	./build-fuzz/expr_shortcuts_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-expr
 
 # The programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build

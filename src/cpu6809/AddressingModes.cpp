@@ -145,50 +145,6 @@ constexpr CharSet kEndsIndirectOffset = CharSet::of("], \n") | kNulSet;
 constexpr CharSet kEndsOperandWord = kListDelimiter | kNulSet;
 constexpr CharSet kEndsForcedOffset = kListDelimiter | CharSet::of("]") | kNulSet;
 
-// An offset n,R that is a number or "-" and a decimal number, ending at the
-// comma: read here, leaving what evalWord leaves for it (the result, the
-// counters, the either-sign mark, a range report), without the evaluator. The
-// evaluator reports nothing else for these forms, so both passes use it.
-// False, nothing changed, for any other offset.
-bool numberOffset(Assembler& as, int start, int commaAt) {
-    ExprState& e = as.expr;
-    const LineState& line = as.line;
-    if (e.spaces || start < 0 || start >= commaAt || line.at(commaAt) != ',') return false;
-    bool negated = line.at(start) == '-';
-    if (negated) {
-        if (!isDigit(line.at(start + 1))) return false;
-        // The "-" is an operator, not quoted: only "<", ">" or "[" stand before it.
-        for (int p = line.operandStart; p < start; ++p)
-            if (char c = line.at(p); c != '<' && c != '>' && c != '[') return false;
-    }
-    int end;
-    Value80 number;
-    if (!scanLineNumber(as, negated ? start + 1 : start, end, number) || end != commaAt) return false;
-    e.result = ExprResult{};
-    e.termCounter = 2;
-    e.firstSegmentMark = 1;
-    e.plainString = false;
-    ExprResult& r = e.result;
-    r.value = negated ? Value80::fromWide(~number.bits + 1) : number;
-    r.hadOperator = negated;
-    r.negative = r.value.negative();
-    as.line.scanPtr = end;
-    // evalWord's check of a signed or unsigned 16-bit value.
-    e.eitherSign = true;
-    Value80& v = r.value;
-    bool signBit = (v.byte(1) & 0x80) != 0;
-    if (e.current().external) {
-        for (int i = 2; i < 10; ++i) v.setByte(i, signBit ? 0xFF : 0x00);
-    } else if (r.negative) {
-        if ((v.bits >> 16) != (Value80::kMask >> 16) || !signBit) reportError(as, ErrorCode::NumberTooLarge);
-    } else if ((v.bits >> 16) != 0) {
-        reportError(as, ErrorCode::NumberTooLarge);
-    } else {
-        e.eitherSign = false;
-    }
-    return true;
-}
-
 // The offset of n,R or [n,R] from `start`, then the comma and the register
 // again; false when the operand stops short (and is reported). The register
 // was found before right behind the first comma, `commaAt`, ending at
@@ -200,7 +156,7 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
     line.scanPtr = start;
     if (registerCode == reg::PC)
         evaluatePcrOffset(as);
-    else if (!numberOffset(as, start, commaAt))
+    else
         evalWord(as);
     offsetPostbyte(as, registerCode, indirect);
     if (line.scanPtr == commaAt) {
@@ -432,57 +388,6 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
 }
 
 void passOverOperand(LineState& line) { line.scanPtr = findInLine<kFieldDelimiter>(line, line.scanPtr); }
-
-namespace {
-
-// What a character is to a number: letters, digits, "_", "$", "?", "@" and
-// "%", none of them an operator, may belong to one; a blank, tab, ";" or line
-// feed ends it, and so may a comma.
-enum : uint8_t { kOther, kPlain, kEnds, kComma };
-constexpr std::array<uint8_t, 256> kNumberClass = [] {
-    std::array<uint8_t, 256> cls{};
-    for (int c = 0; c < 256; ++c) {
-        char ch = static_cast<char>(c);
-        bool plain = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-                     ch == '_' || ch == '$' || ch == '?' || ch == '@' || ch == '%';
-        cls[static_cast<size_t>(c)] = plain ? kPlain : isOperandEnd(ch) ? kEnds : ch == ',' ? kComma : kOther;
-    }
-    return cls;
-}();
-
-} // namespace
-
-bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
-    LineState& line = as.line;
-    int start = line.scanPtr;
-    if (as.expr.spaces || start < 0 || start >= LineState::kLineSize - 1) return false;
-    // A term that starts with a digit and is no local label, or with "$", "%"
-    // or "@" and goes on, is read as a number and looks up no symbol.
-    const char* text = line.lineBuffer.data();
-    char first = text[start], mark = as.localLabels.localLabelChar;
-    // A name starts with a letter, "_" or "?" (local labels such as ?1).
-    bool digit = isDigit(first), name = names && (isLetter(first) || first == '_' || first == '?');
-    if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
-    // Letters, digits and "_", the bulk of every name, skipped at once; the
-    // loop below reads on from the first other character.
-    int p = findInLine<kNotPlain>(line, start + 1);
-    uint8_t cls;
-    while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
-    if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
-    int length = p - start;
-    if (name) {
-        // A name that may be a hexadecimal number (FFH) is tried as one first.
-        if (length > 1 && toUpperChar(text[p - 1]) == 'H') return false;
-        // The name alone is looked up as its evaluation looks it up, which
-        // marks the operand slot.
-        SymbolName symbol = plainName(text + start, static_cast<size_t>(length));
-        lookupSymbol(as, symbol, as.expr.operandIndex);
-    } else if (digit ? first == mark || text[p - 1] == mark : length < 2) {
-        return false;
-    }
-    line.scanPtr = p;
-    return true;
-}
 
 void evaluatePcrOffset(Assembler& as) {
     evaluate(as);

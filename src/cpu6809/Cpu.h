@@ -80,15 +80,6 @@ bool lookupRegister(Assembler& as);
 AddressingMode parseOperand(Assembler& as, int immediateWidth);
 // Moves the scan to the blank, tab, ";" or line feed that ends the operand.
 void passOverOperand(LineState& line);
-// A number alone at the scan position, ending where the operand ends (or,
-// with `commaEnds`, at a comma): the scan moves behind it. Its evaluation
-// could only report errors, since it holds no operator (the evaluator prints
-// a message for one out of place) and names no symbol. With `names`, a name
-// alone is taken too: it is looked up as its evaluation would look it up,
-// which leaves in the operand slot whether it is external and its section (a
-// later line may read the section). False, the scan unmoved, for any other
-// value, and under SPACES.
-bool passOverNumber(Assembler& as, bool commaEnds, bool names = false);
 void emitIndexedTail(Assembler& as);
 void evaluatePcrOffset(Assembler& as);
 // SETDP expr

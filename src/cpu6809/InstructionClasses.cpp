@@ -38,7 +38,7 @@ bool skipValue(Assembler& as, int from) {
     if (!onlySizeCounts(as)) return false;
     int at = as.line.scanPtr;
     as.line.scanPtr = from;
-    if (passOverNumber(as, false, true)) {
+    if (passOverValue(as, false, true)) {
         as.expr.result.value = Value80();
         return true;
     }

@@ -17,10 +17,11 @@
 
 namespace v6809 {
 
-// A set of byte values made at compile time from characters and ranges, or
-// the complement of such a set. It holds the membership of every byte value,
-// for the test of one character, and the characters and ranges it is made
-// of, which the search compares sixteen characters at once with.
+// A set of byte values made at compile time from characters, ranges, unions
+// and complements. It holds the membership of every byte value, for the test
+// of one character, and the runs of values that the search compares sixteen
+// characters at once with: the members' runs, or the other values' runs and
+// `complement`, whichever the search does with fewer steps.
 struct CharSet {
     static constexpr size_t kMaxSingles = 8;
     static constexpr size_t kMaxRanges = 4;
@@ -31,8 +32,8 @@ struct CharSet {
     std::array<std::pair<uint8_t, uint8_t>, kMaxRanges> ranges{};
     size_t rangeCount = 0;
     bool complement = false;
-    // More characters or ranges than the search can hold, or a union with a
-    // complement: the set may be tested, not searched for.
+    // More runs than the search holds either way: the set may be tested, not
+    // searched for.
     bool tooWide = false;
 
     constexpr bool has(char c) const { return member[static_cast<uint8_t>(c)]; }
@@ -40,46 +41,88 @@ struct CharSet {
     // The characters of `chars`; a NUL is written as "\0" within the view.
     static constexpr CharSet of(std::string_view chars) {
         CharSet s;
-        for (char c : chars) s.addSingle(static_cast<uint8_t>(c));
+        for (char c : chars) s.member[static_cast<uint8_t>(c)] = true;
+        s.describe();
         return s;
     }
     static constexpr CharSet range(char first, char last) {
         CharSet s;
-        s.addRange(static_cast<uint8_t>(first), static_cast<uint8_t>(last));
+        for (unsigned b = static_cast<uint8_t>(first); b <= static_cast<uint8_t>(last); ++b)
+            s.member[b] = true;
+        s.describe();
         return s;
     }
-
+    // The values whose character `isMember` accepts.
+    template <typename F> static constexpr CharSet where(F isMember) {
+        CharSet s;
+        for (size_t b = 0; b < 256; ++b) s.member[b] = isMember(static_cast<char>(b));
+        s.describe();
+        return s;
+    }
     constexpr CharSet operator|(const CharSet& other) const {
-        CharSet s = *this;
-        if (complement || other.complement) s.tooWide = true;
-        for (size_t i = 0; i < other.singleCount; ++i) s.addSingle(other.singles[i]);
-        for (size_t i = 0; i < other.rangeCount; ++i)
-            s.addRange(other.ranges[i].first, other.ranges[i].second);
-        s.tooWide = s.tooWide || other.tooWide;
+        CharSet s;
+        for (size_t b = 0; b < 256; ++b) s.member[b] = member[b] || other.member[b];
+        s.describe();
         return s;
     }
     constexpr CharSet operator~() const {
-        CharSet s = *this;
-        for (bool& m : s.member) m = !m;
-        s.complement = !complement;
+        CharSet s;
+        for (size_t b = 0; b < 256; ++b) s.member[b] = !member[b];
+        s.describe();
         return s;
     }
 
 private:
-    constexpr void mark(uint8_t b) { member[b] = !complement; }
-    constexpr void addSingle(uint8_t b) {
-        if (singleCount == kMaxSingles)
-            tooWide = true;
-        else
-            singles[singleCount++] = b;
-        mark(b);
+    // The runs of values whose membership is `value`: runs of one or two
+    // values as characters, longer ones as ranges (runs of two too where the
+    // characters would not fit). A character costs the search about half of
+    // what a range does.
+    struct Runs {
+        std::array<uint8_t, 256> singles{};
+        size_t singleCount = 0;
+        std::array<std::pair<uint8_t, uint8_t>, 256> ranges{};
+        size_t rangeCount = 0;
+        constexpr size_t cost() const { return singleCount + 2 * rangeCount; }
+        constexpr bool fits() const { return singleCount <= kMaxSingles && rangeCount <= kMaxRanges; }
+    };
+    constexpr Runs runs(bool value, size_t pairsAsRanges) const {
+        Runs r;
+        size_t pairs = 0;
+        for (size_t b = 0; b < 256;) {
+            if (member[b] != value) {
+                ++b;
+                continue;
+            }
+            size_t last = b;
+            while (last + 1 < 256 && member[last + 1] == value) ++last;
+            size_t length = last - b + 1;
+            if (length > 2 || (length == 2 && pairs++ < pairsAsRanges)) {
+                r.ranges[r.rangeCount++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(last)};
+            } else {
+                for (size_t v = b; v <= last; ++v) r.singles[r.singleCount++] = static_cast<uint8_t>(v);
+            }
+            b = last + 1;
+        }
+        return r;
     }
-    constexpr void addRange(uint8_t first, uint8_t last) {
-        if (rangeCount == kMaxRanges)
-            tooWide = true;
-        else
-            ranges[rangeCount++] = {first, last};
-        for (unsigned b = first; b <= last; ++b) mark(static_cast<uint8_t>(b));
+    constexpr void describe() {
+        bool found = false;
+        Runs best;
+        for (bool value : {true, false})
+            for (size_t pairs = 0; pairs <= kMaxRanges; ++pairs) {
+                Runs r = runs(value, pairs);
+                if (r.fits() && (!found || r.cost() < best.cost())) {
+                    found = true;
+                    best = r;
+                    complement = !value;
+                }
+            }
+        tooWide = !found;
+        if (!found) return;
+        singleCount = best.singleCount;
+        for (size_t i = 0; i < singleCount; ++i) singles[i] = best.singles[i];
+        rangeCount = best.rangeCount;
+        for (size_t i = 0; i < rangeCount; ++i) ranges[i] = best.ranges[i];
     }
 };
 
@@ -129,7 +172,7 @@ enum class Reads { Padded, Exact };
 // never taken.
 template <const CharSet& Set, Reads R = Reads::Padded>
 [[gnu::always_inline]] inline const char* scanUntil(const char* p, const char* end) {
-    static_assert(!Set.tooWide, "the search holds up to eight characters and four ranges");
+    static_assert(!Set.tooWide, "the search holds up to eight characters and four ranges of them");
 #if defined(V6809_SSE2_SEARCH)
     for (; R == Reads::Padded ? p < end : end - p >= 16; p += 16) {
         unsigned found = found16<Set>(p);
@@ -147,7 +190,7 @@ template <const CharSet& Set, Reads R = Reads::Padded>
 // that one does (a sentinel ends the text) and that the fifteen bytes behind
 // it may be read.
 template <const CharSet& Set> [[gnu::always_inline]] inline const char* scanTo(const char* p) {
-    static_assert(!Set.tooWide, "the search holds up to eight characters and four ranges");
+    static_assert(!Set.tooWide, "the search holds up to eight characters and four ranges of them");
 #if defined(V6809_SSE2_SEARCH)
     for (;; p += 16)
         if (unsigned found = found16<Set>(p); found != 0) return p + std::countr_zero(found);
