@@ -5,19 +5,11 @@
 #include "symbols/LocalLabels.h"
 #include "symbols/SymbolLookup.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <string_view>
 
 namespace v6809 {
 
-namespace {
-
-// The number rules. A radix prefix, else the RADIX setting, else the suffix
-// letter gives the radix; a terminator (the radix's letter, or ":") ends the
-// digits and is consumed.
-constexpr unsigned prefixRadix(char c) { return c == '%' ? 2 : c == '@' ? 8 : c == '$' ? 16 : 0; }
+namespace termdetail {
 
 unsigned suffixRadix(const Assembler& as, char last) {
     if (as.expr.defaultRadix != 0) return static_cast<unsigned>(as.expr.defaultRadix);
@@ -41,58 +33,12 @@ bool isTerminator(unsigned radix, char c) {
     }
 }
 
-// The value of every digit character; 0xFF for the others.
-constexpr std::array<uint8_t, 256> kDigitValue = [] {
-    std::array<uint8_t, 256> value{};
-    value.fill(0xFF);
-    for (int c = '0'; c <= '9'; ++c) value[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        value[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
-        value[static_cast<size_t>(c + 32)] = static_cast<uint8_t>(c - 'A' + 10);
-    }
-    return value;
-}();
-
-[[gnu::noinline]] bool badNumber(Assembler& as, bool silent) {
+bool badNumber(Assembler& as, bool silent) {
     if (!silent && !as.expr.quietUndefined) reportError(as, ErrorCode::UndefinedSymbol);
     return false;
 }
 
-// readNumber, inline where the term scanner reads a number.
-[[gnu::always_inline]] inline bool number(Assembler& as, std::string_view token, bool silent,
-                                          Value80& value) {
-    const char* p = token.data();
-    const char* end = p + token.size();
-    unsigned radix = prefixRadix(*p);
-    if (radix != 0)
-        ++p;
-    else
-        radix = suffixRadix(as, end[-1]);
-    // Digit by digit: sixteen digits of any radix fit 64 bits, more take the
-    // full 80 (the bits carried out of bit 79 are dropped at the end).
-    const char* first = p;
-    auto digit = [](char c) { return kDigitValue[static_cast<uint8_t>(c)]; };
-    uint64_t small = 0;
-    for (const char* shortEnd = end - first > 16 ? first + 16 : end; p < shortEnd && digit(*p) < radix; ++p)
-        small = small * radix + digit(*p);
-    Value80::Wide v = small;
-    for (; p < end && digit(*p) < radix; ++p) v = v * radix + digit(*p);
-    if (p == first) return badNumber(as, silent);
-    if (p < end && isTerminator(radix, *p)) ++p;
-    if (p != end) return badNumber(as, silent);
-    value = Value80::fromWide(v & Value80::kMask);
-    return true;
-}
-
-} // namespace
-
-bool readNumber(Assembler& as, std::string_view token, bool silent, Value80& value) {
-    return number(as, token, silent, value);
-}
-
-namespace {
-
-[[gnu::noinline]] bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
+bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
     ExprState& e = as.expr;
     char quote = token[0];
     std::string_view body = token.substr(1);
@@ -133,6 +79,8 @@ namespace {
     return true;
 }
 
+namespace {
+
 // `local`: isLocalName's answer for the name, which the caller has at hand.
 [[gnu::always_inline]] inline bool symbolTerm(Assembler& as, const SymbolName& name, bool local,
                                               std::string_view token, Value80& value) {
@@ -169,11 +117,7 @@ namespace {
 
 } // namespace
 
-namespace {
-
-// A term that classifyTerm takes for a name, or for a name that may be a
-// hexadecimal number.
-[[gnu::noinline]] bool nameTerm(Assembler& as, std::string_view token, TermClass c, Value80& value) {
+bool nameTerm(Assembler& as, std::string_view token, TermClass c, Value80& value) {
     SymbolName name = plainName(token.data(), c.nameLength);
     if (c.kind == TermKind::HexOrName) {
         // A name like FFH may be a hexadecimal number; RADIX 2 or 8 make the trial loud.
@@ -200,22 +144,6 @@ namespace {
     return symbolTerm(as, name, c.local, token, value);
 }
 
-} // namespace
-
-bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
-    value = Value80();
-    if (token.empty()) return false;
-    // The location, with room behind it for the name to be made.
-    static constexpr std::array<char, 32> kLocation{'$'};
-    if (token == "*") token = std::string_view(kLocation.data(), 1);
-    TermClass c = classifyTerm(as, token);
-    switch (c.kind) {
-    case TermKind::Character: return characterConstant(as, token, value);
-    case TermKind::Number: return number(as, token, false, value);
-    case TermKind::HexOrName:
-    case TermKind::Name: break;
-    }
-    return nameTerm(as, token, c, value);
-}
+} // namespace termdetail
 
 } // namespace v6809

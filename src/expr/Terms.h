@@ -4,6 +4,8 @@
 #include "source/CharClass.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace v6809 {
@@ -45,14 +47,75 @@ inline TermClass classifyTerm(const Assembler& as, std::string_view token) {
     return {kind, local, length};
 }
 
-// The value of one term (a token as classifyTerm takes it): a symbol, a
-// number or a character constant.
-bool scanTerm(Assembler& as, std::string_view token, Value80& value);
+namespace termdetail {
+unsigned suffixRadix(const Assembler& as, char last);
+bool isTerminator(unsigned radix, char c);
+bool badNumber(Assembler& as, bool silent);
+bool characterConstant(Assembler& as, std::string_view token, Value80& value);
+// A term classifyTerm takes for a name, or for a name that may be a
+// hexadecimal number.
+bool nameTerm(Assembler& as, std::string_view token, TermClass c, Value80& value);
+
+// The value of every digit character; 0xFF for the others.
+inline constexpr std::array<uint8_t, 256> kDigitValue = [] {
+    std::array<uint8_t, 256> value{};
+    value.fill(0xFF);
+    for (int c = '0'; c <= '9'; ++c) value[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        value[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
+        value[static_cast<size_t>(c + 32)] = static_cast<uint8_t>(c - 'A' + 10);
+    }
+    return value;
+}();
+} // namespace termdetail
 
 // The number rules, in one place: a radix prefix ("%", "@", "$"), else the
-// RADIX setting, else the suffix letter; digits of the radix; a terminator
-// that is consumed; nothing behind it. A fault is "UNDEFINED SYMBOL" unless
-// `silent`; false then, `value` unchanged.
-bool readNumber(Assembler& as, std::string_view token, bool silent, Value80& value);
+// RADIX setting, else the suffix letter, gives the radix; digits of it
+// follow; a terminator (the radix's letter, or ":") ends them and is
+// consumed; nothing may stand behind it. A fault is "UNDEFINED SYMBOL" unless
+// `silent`; false then, `value` unchanged. Inline: a number is as common an
+// operand as a name.
+inline bool readNumber(Assembler& as, std::string_view token, bool silent, Value80& value) {
+    using namespace termdetail;
+    const char* p = token.data();
+    const char* end = p + token.size();
+    unsigned radix = *p == '%' ? 2 : *p == '@' ? 8 : *p == '$' ? 16 : 0;
+    if (radix != 0)
+        ++p;
+    else
+        radix = suffixRadix(as, end[-1]);
+    // Digit by digit: sixteen digits of any radix fit 64 bits, more take the
+    // full 80 (the bits carried out of bit 79 are dropped at the end).
+    const char* first = p;
+    auto digit = [](char c) { return kDigitValue[static_cast<uint8_t>(c)]; };
+    uint64_t small = 0;
+    for (const char* shortEnd = end - first > 16 ? first + 16 : end; p < shortEnd && digit(*p) < radix; ++p)
+        small = small * radix + digit(*p);
+    Value80::Wide v = small;
+    for (; p < end && digit(*p) < radix; ++p) v = v * radix + digit(*p);
+    if (p == first) return badNumber(as, silent);
+    if (p < end && isTerminator(radix, *p)) ++p;
+    if (p != end) return badNumber(as, silent);
+    value = Value80::fromWide(v & Value80::kMask);
+    return true;
+}
+
+// The value of one term (a token as classifyTerm takes it): a symbol, a
+// number or a character constant.
+inline bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
+    value = Value80();
+    if (token.empty()) return false;
+    // The location, with room behind it for the name to be made.
+    static constexpr std::array<char, 32> kLocation{'$'};
+    if (token == "*") token = std::string_view(kLocation.data(), 1);
+    TermClass c = classifyTerm(as, token);
+    switch (c.kind) {
+    case TermKind::Character: return termdetail::characterConstant(as, token, value);
+    case TermKind::Number: return readNumber(as, token, false, value);
+    case TermKind::HexOrName:
+    case TermKind::Name: break;
+    }
+    return termdetail::nameTerm(as, token, c, value);
+}
 
 } // namespace v6809

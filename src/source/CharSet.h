@@ -26,10 +26,17 @@ struct CharSet {
     static constexpr size_t kMaxSingles = 8;
     static constexpr size_t kMaxRanges = 4;
 
+    // A range of values; `folded`: also the values 0x20 below it (letters of
+    // either case), which the search finds with bit 5 set.
+    struct Range {
+        uint8_t first = 0, last = 0;
+        bool folded = false;
+    };
+
     std::array<bool, 256> member{};
     std::array<uint8_t, kMaxSingles> singles{};
     size_t singleCount = 0;
-    std::array<std::pair<uint8_t, uint8_t>, kMaxRanges> ranges{};
+    std::array<Range, kMaxRanges> ranges{};
     size_t rangeCount = 0;
     bool complement = false;
     // More runs than the search holds either way: the set may be tested, not
@@ -75,12 +82,13 @@ struct CharSet {
 private:
     // The runs of values whose membership is `value`: runs of one or two
     // values as characters, longer ones as ranges (runs of two too where the
-    // characters would not fit). A character costs the search about half of
-    // what a range does.
+    // characters would not fit), and a range with bit 5 clear throughout
+    // folded into the same range with bit 5 set. A character costs the search
+    // about half of what a range does.
     struct Runs {
         std::array<uint8_t, 256> singles{};
         size_t singleCount = 0;
-        std::array<std::pair<uint8_t, uint8_t>, 256> ranges{};
+        std::array<Range, 256> ranges{};
         size_t rangeCount = 0;
         constexpr size_t cost() const { return singleCount + 2 * rangeCount; }
         constexpr bool fits() const { return singleCount <= kMaxSingles && rangeCount <= kMaxRanges; }
@@ -97,11 +105,22 @@ private:
             while (last + 1 < 256 && member[last + 1] == value) ++last;
             size_t length = last - b + 1;
             if (length > 2 || (length == 2 && pairs++ < pairsAsRanges)) {
-                r.ranges[r.rangeCount++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(last)};
+                r.ranges[r.rangeCount++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(last), false};
             } else {
                 for (size_t v = b; v <= last; ++v) r.singles[r.singleCount++] = static_cast<uint8_t>(v);
             }
             b = last + 1;
+        }
+        for (size_t i = 0; i < r.rangeCount; ++i) {
+            Range& low = r.ranges[i];
+            bool foldable = (low.first & 0x20) == 0 && (low.first & ~0x1F) == (low.last & ~0x1F);
+            for (size_t k = 0; foldable && k < r.rangeCount; ++k) {
+                const Range& high = r.ranges[k];
+                if (high.folded || high.first != (low.first | 0x20) || high.last != (low.last | 0x20)) continue;
+                low = {high.first, high.last, true};
+                r.ranges[k] = r.ranges[--r.rangeCount];
+                break;
+            }
         }
         return r;
     }
@@ -132,8 +151,10 @@ namespace charset_detail {
 // Lanes whose top bit is set for the characters of c from First to Last:
 // only the top bits count. A character lies in the range when its distance
 // from First, taken unsigned, is at most the range's width.
-template <uint8_t First, uint8_t Last> inline __m128i within(__m128i c) {
-    if constexpr (First == 0x80 && Last == 0xFF) {
+template <uint8_t First, uint8_t Last, bool Folded> inline __m128i within(__m128i c) {
+    if constexpr (Folded) {
+        return within<First, Last, false>(_mm_or_si128(c, _mm_set1_epi8(0x20)));
+    } else if constexpr (First == 0x80 && Last == 0xFF) {
         return c; // the top bit is the test
     } else {
         __m128i d = _mm_sub_epi8(c, _mm_set1_epi8(static_cast<char>(First)));
@@ -146,7 +167,7 @@ template <const CharSet& Set> inline __m128i members(__m128i c) {
     return [&]<size_t... S, size_t... R>(std::index_sequence<S...>, std::index_sequence<R...>) {
         __m128i hit = _mm_setzero_si128();
         ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(Set.singles[S]))))), ...);
-        ((hit = _mm_or_si128(hit, within<Set.ranges[R].first, Set.ranges[R].second>(c))), ...);
+        ((hit = _mm_or_si128(hit, within<Set.ranges[R].first, Set.ranges[R].last, Set.ranges[R].folded>(c))), ...);
         return hit;
     }
     (std::make_index_sequence<Set.singleCount>{}, std::make_index_sequence<Set.rangeCount>{});

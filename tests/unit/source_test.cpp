@@ -200,16 +200,31 @@ TEST(CharSet, SearchOfRangesComplementsAndTheNul) {
 
 // Every range of a text with members at several places: the search agrees
 // with a plain walk over the characters, sixteen at a time or one by one.
-TEST(CharSet, SearchAgreesWithAWalkOnEveryRange) {
-    std::string text = "LDA\t#$12;ab  cdefghijklmnopqrstuvw\nxyz0123456789 ;;ABCDEFGHIJ\tKLMNOPQRSTU";
+// The letters of either case, "_" and the characters next to them ("@", "[",
+// "`", "{", "/", ":") try the search of letters, digits and "_" and of the rest.
+template <const CharSet& Set> void searchAgreesWithAWalk(const std::string& text) {
     for (size_t from = 0; from <= text.size(); ++from)
         for (size_t end = from; end <= text.size(); ++end) {
             size_t walk = from;
-            while (walk < end && !kFieldDelimiter.has(text[walk])) ++walk;
-            Found f = search<kFieldDelimiter>(text, from, end);
+            while (walk < end && !Set.has(text[walk])) ++walk;
+            Found f = search<Set>(text, from, end);
             ASSERT_EQ(f.padded, walk) << from << ".." << end;
             ASSERT_EQ(f.exact, walk) << from << ".." << end;
         }
+}
+
+TEST(CharSet, SearchAgreesWithAWalkOnEveryRange) {
+    std::string text = "LDA\t#$12;ab  cdefghijklmnopqrstuvw\nxyz0123456789 ;;ABCDEFGHIJ\tKLMNOPQRSTU";
+    searchAgreesWithAWalk<kFieldDelimiter>(text);
+    std::string names = "azAZ_09@[`{/:\x7F\x1A\xC1\xE1 snd_load_tab10,PCR lab_X9 Zz_`_@";
+    for (const std::string& t : {text, names}) {
+        SCOPED_TRACE(t);
+        searchAgreesWithAWalk<kPlainCharacter>(t);
+        searchAgreesWithAWalk<kNotPlain>(t);
+    }
+    EXPECT_TRUE(kPlainCharacter.has('a') && kPlainCharacter.has('Z') && kPlainCharacter.has('_'));
+    EXPECT_FALSE(kPlainCharacter.has('@') || kPlainCharacter.has('[') || kPlainCharacter.has('`') ||
+                 kPlainCharacter.has('{') || kPlainCharacter.has('\x7F') || kPlainCharacter.has('\xC1'));
 }
 
 TEST(CharSet, SearchOfTheLineStopsAtTheLineFeedBehindTheBuffer) {
