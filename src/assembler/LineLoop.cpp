@@ -75,18 +75,6 @@ template <const CharSet& Set> int wordEnd(const LineState& line, int start) {
     return std::min(findInLine<Set>(line, start), start + LineState::kNameLimit);
 }
 
-// The first characters of the word at `from` (within the line) go to the name
-// work area, as many as a label or operation word keeps; the rest of the area
-// is NUL.
-void storeWord(LineState& line, int from, int length) {
-    static_assert(LineState::kLineSize - 1 + LineState::kNameLimit <=
-                      LineState::kLineSize + LineState::kLinePadding,
-                  "a word is copied from within the buffer");
-    size_t n = static_cast<size_t>(std::min(length, LineState::kNameLimit));
-    line.symbolWork.fill('\0');
-    std::memcpy(line.symbolWork.data(), line.lineBuffer.data() + from, n);
-}
-
 // The operation word from `start`, up to the field delimiter that ends it but
 // no further than a name's length: into the operation text as written, and
 // into the name work area upper-cased, the rest of both NUL. (What reads the
@@ -112,9 +100,10 @@ int storeOperationWord(LineState& line, int start) {
     return start + static_cast<int>(n);
 }
 
-// The label field; returns where the line goes on. The line feed that ends
-// every line stops each scan here and in the operation field.
-Next labelField(Assembler& as) {
+// The label field; returns where the line goes on, and the label's text (as
+// many characters as a label keeps), empty when there is none. The line feed
+// that ends every line stops each scan here and in the operation field.
+Next labelField(Assembler& as, std::string_view& label) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
     char c = text[0];
@@ -125,17 +114,15 @@ Next labelField(Assembler& as) {
         if (p - start < LineState::kNameLimit) {
             // An indented word is a label only with a colon.
             if (text[p] == ':') {
-                storeWord(line, start, p - start);
+                label = std::string_view(text + start, static_cast<size_t>(p - start));
                 line.scanPtr = p + 1;
-                defineLabel(as);
             }
             return Next::Operation;
         }
         p = findInLine<kFieldDelimiter>(line, p);
         if (text[p - 1] == ':') {
-            storeWord(line, start, LineState::kNameLimit);
+            label = std::string_view(text + start, LineState::kNameLimit);
             line.scanPtr = p;
-            defineLabel(as);
         } else {
             line.scanPtr = line.lineStart;
         }
@@ -156,16 +143,14 @@ Next labelField(Assembler& as) {
     }
     // A label in the first column.
     int p = wordEnd<kEndsLabel>(line, 0);
-    int length = p;
-    if (length == LineState::kNameLimit) {
+    label = std::string_view(text, static_cast<size_t>(p));
+    if (p == LineState::kNameLimit) {
         p = findInLine<kEndsLongLabel>(line, p);
         if (text[p] == ':') ++p;
     } else if (text[p] == ':') {
         ++p;
     }
-    storeWord(line, 0, length);
     line.scanPtr = p;
-    defineLabel(as);
     return Next::Operation;
 }
 
@@ -175,19 +160,30 @@ bool dispatch(Assembler& as) {
     return lookupMnemonic(as) || tryMacroCall(as) || lookupDirective(as);
 }
 
-// The operation field and its dispatch; returns where the line goes on.
-Next operationField(Assembler& as) {
+// The operation field and its dispatch, and the label defined once its
+// operation is known; returns where the line goes on.
+Next operationField(Assembler& as, std::string_view label) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
     int start = blanksEnd(line, line.scanPtr);
     line.scanPtr = start;
     char c = text[start];
-    if (c == '\n') return Next::Listing;
-    if (c == '*' || c == ';') {
-        line.flags.listNoAddress = true;
+    if (c == '\n' || c == '*' || c == ';') {
+        if (c != '\n') line.flags.listNoAddress = true;
+        if (!label.empty()) defineLabel(as, label, LabelEffect::Location);
         return Next::Listing;
     }
     int p = storeOperationWord(line, start);
+    if (!label.empty()) {
+        // The directive the word names decides what the label becomes, when
+        // it names it whole: a word that holds a NUL names none here.
+        LabelEffect effect = operationLabelEffect(as);
+        const char* word = line.symbolWork.data();
+        if (effect != LabelEffect::Location &&
+            std::find(word, word + (p - start), '\0') != word + (p - start))
+            effect = LabelEffect::Location;
+        defineLabel(as, label, effect);
+    }
     if (p - start == LineState::kNameLimit) {
         p = findInLine<kFieldDelimiter>(line, p);
     } else if (text[p] != '\n') {
@@ -334,8 +330,9 @@ bool assembleOneLine(Assembler& as) {
             line.scanPtr = line.lineStart;
             next = Next::Listing;
         } else {
-            next = labelField(as);
-            if (next == Next::Operation) next = operationField(as);
+            std::string_view label;
+            next = labelField(as, label);
+            if (next == Next::Operation) next = operationField(as, label);
         }
     }
     if (next == Next::EndCheck) endOfOperandCheck(as);
