@@ -2,8 +2,10 @@
 
 #include "core/Assembler.h"
 #include "core/ConsoleReply.h"
+#include "core/Diagnostics.h"
 #include "cpu6809/Cpu.h"
 #include "directives/DirectiveTable.h"
+#include "expr/Expr.h"
 #include "source/CharClass.h"
 #include "source/LineRead.h"
 #include "symbols/SymbolLookup.h"
@@ -13,6 +15,8 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -385,6 +389,7 @@ Next operationField(Assembler& as) {
     storeOperationWord(line, start, length);
     while (isBlank(text[p])) ++p;
     line.scanPtr = line.operandStart = p;
+    line.operationStart = start;
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
@@ -394,19 +399,106 @@ Next operationField(Assembler& as) {
         line.flags.listNoAddress = true;
         line.flags.relaxedEndCheck = true;
     } else if (!switchToNamedSection(as)) {
-        reportError(as, ErrorCode::IllegalMnemonic);
+        if (ErrorDetail* d = reportError(as, ErrorCode::IllegalMnemonic, start)) {
+            int end = start;
+            while (!stopsWord(text[end])) ++end;
+            d->subject.assign(text + start, static_cast<size_t>(end - start));
+        }
     }
     return Next::EndCheck;
 }
 
+// Whether `word` names a register an indexed operand may end with: X, Y, U,
+// S, PC, PCR, and the accumulators, with auto-increment or -decrement.
+bool looksLikeRegister(std::string_view word) {
+    while (!word.empty() && word.front() == '-') word.remove_prefix(1);
+    while (!word.empty() && word.back() == '+') word.remove_suffix(1);
+    std::string upper(word);
+    toUpperLine(upper);
+    for (std::string_view r : {"X", "Y", "U", "S", "PC", "PCR", "A", "B", "D"})
+        if (upper == r) return true;
+    return false;
+}
+
+// Where the operand-looking word at p ends (at a blank, tab, ";", comma or
+// the line end): a number, a character constant, "*", or a name that is a
+// symbol; -1 for anything else, which commentary may well begin with.
+int operandWordEnd(Assembler& as, int p) {
+    const LineState& line = as.line;
+    auto end = [&line](int q) {
+        while (q < LineState::kLineSize && !isOperandEnd(line.at(q)) && line.at(q) != ',') ++q;
+        return q;
+    };
+    char c = line.at(p);
+    if (isDigit(c) || c == '$' || c == '%' || c == '@' || c == '\'' || c == '"' || c == '*') return end(p);
+    if (!isLetter(c) && c != '_' && c != '?') return -1;
+    int q = p;
+    while (isLetter(line.at(q)) || isDigit(line.at(q)) || line.at(q) == '_' || line.at(q) == '?' ||
+           line.at(q) == '$' || line.at(q) == '.')
+        ++q;
+    std::string_view name(line.lineBuffer.data() + p, static_cast<size_t>(q - p));
+    return peekSymbol(as, name) != nullptr ? end(p) : -1;
+}
+
+// An operand that stopped at a blank while what follows it reads as more of
+// the operand: an operator and a term, or a comma and a register or term
+// (without SPACES a blank ends the operand, and the rest is commentary).
+[[gnu::noinline]] void checkBlankEndsOperand(Assembler& as) {
+    LineState& line = as.line;
+    if (as.expr.spaces || as.cond.skipping() || line.scanPtr <= line.operandStart) return;
+    const char* text = line.lineBuffer.data();
+    int p = blanksEnd(line, line.scanPtr);
+    if (p >= LineState::kLineSize) return;
+    char c = text[p];
+    int end = -1;
+    if (c == ',') {
+        int q = blanksEnd(line, p + 1);
+        int w = q;
+        while (w < LineState::kLineSize && !isOperandEnd(line.at(w)) && line.at(w) != ',') ++w;
+        end = looksLikeRegister(std::string_view(text + q, static_cast<size_t>(w - q)))
+                  ? w
+                  : operandWordEnd(as, q);
+    } else if (c != '(' && c != ')') {
+        size_t n = operatorLength(std::string_view(text + p, static_cast<size_t>(LineState::kLineSize - p)));
+        if (n != 0) end = operandWordEnd(as, blanksEnd(line, p + static_cast<int>(n)));
+    }
+    if (end < 0) return;
+    std::string following(text + p, static_cast<size_t>(end - p));
+    std::string joined(text + line.operandStart, static_cast<size_t>(line.scanPtr - line.operandStart));
+    for (char k : following)
+        if (!isBlank(k)) joined.push_back(k);
+    reportWarning(as, Warning::BlankEndsOperand, p, {following, joined});
+}
+
+// The characters left behind an operand, as the error names them: up to the
+// next blank, tab, ";" or line end.
+void extraCharacters(Assembler& as) {
+    LineState& line = as.line;
+    if (ErrorDetail* d = reportError(as, ErrorCode::ExtraCharacters, line.scanPtr)) {
+        int end = line.scanPtr;
+        while (end < LineState::kLineSize && !isOperandEnd(line.at(end))) ++end;
+        d->subject.assign(line.lineBuffer.data() + line.scanPtr, static_cast<size_t>(end - line.scanPtr));
+    }
+}
+
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
-    if (isOperandEnd(line.cur())) return; // the usual case
+    char c = line.cur();
+    if (isOperandEnd(c)) { // the usual case
+        if (isBlank(c) && warningDue(as, Warning::BlankEndsOperand)) checkBlankEndsOperand(as);
+        return;
+    }
     if (line.flags.relaxedEndCheck && line.scanPtr > 0) {
         --line.scanPtr;
-        if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::ExtraCharacters);
+        c = line.cur();
+        if (!isOperandEnd(c)) {
+            extraCharacters(as);
+        } else {
+            if (isBlank(c) && warningDue(as, Warning::BlankEndsOperand)) checkBlankEndsOperand(as);
+            return;
+        }
     }
-    if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::ExtraCharacters);
+    if (!isOperandEnd(line.cur())) extraCharacters(as);
 }
 
 bool lineIsListed(const Assembler& as) {
@@ -423,26 +515,6 @@ void appendErrorLine(std::string& out, ErrorCode code) {
     out += "        ***** ";
     out += errorMessage(code);
     out += " *****\n";
-}
-
-void noteOrigin(Assembler& as, bool fromExpansion) {
-    LineOrigin& o = as.source.origin;
-    if (fromExpansion) {
-        const ExpansionFrame& f = as.macros.frame;
-        o = {f.callFile, f.callLine, f.macroName};
-    } else {
-        const SourceFile& f = as.source.lineFile();
-        o = {f.name, f.line, {}};
-    }
-}
-
-// --diagnostics: FILE:LINE: error: MESSAGE, the form editors jump to.
-void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
-    std::string text = o.file;
-    text.append(":").append(std::to_string(o.line)).append(": error: ").append(errorMessage(code));
-    if (!o.macro.empty()) text.append(" (in expansion of ").append(o.macro).append(")");
-    text.push_back('\n');
-    as.platform.writeError(text);
 }
 
 // Out of line: a run without a listing lists hardly a line.
@@ -463,8 +535,7 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
     if (line.flags.errorFlag) {
         appendErrorLine(w.listingLine, line.flags.error);
         ++as.run.errorCount;
-        if (as.settings.diagnostics && as.run.passNumber == 2)
-            writeDiagnostic(as, as.source.origin, line.flags.error);
+        if (as.settings.diagnostics && as.run.passNumber == 2) writeErrorDiagnostic(as);
     }
     emitListingLine(as, w.listingLine);
 }
@@ -503,15 +574,14 @@ bool assembleOneLine(Assembler& as) {
     if (!fromExpansion) {
         if (!readSourceLine(as)) return false;
     }
-    if (as.settings.diagnostics) noteOrigin(as, fromExpansion);
-
     line.scanPtr = 0; // lineStart, which no line moves
     ++as.run.lineCount;
+    if (as.settings.diagnostics && as.run.passNumber == 2) noteLineRead(as);
     // Only reading sets the mark, and it is cleared once reported: no store
     // for every line.
     if (as.source.lineCut) {
         as.source.lineCut = false;
-        reportError(as, ErrorCode::LineTooLong);
+        reportError(as, ErrorCode::LineTooLong, LineState::kLineSize - 1); // where the cut is
     }
 
     // Most lines neither look at the keyboard nor start a page; only the
@@ -569,8 +639,7 @@ void endOfPassError(Assembler& as, ErrorCode code) {
     emitListingLine(as, text);
     as.line.flags.errorFlag = false;
     ++as.run.errorCount;
-    if (as.settings.diagnostics && as.run.passNumber == 2)
-        writeDiagnostic(as, {as.source.main.name, as.source.main.line, {}}, code);
+    if (as.settings.diagnostics && as.run.passNumber == 2) writeEndOfPassDiagnostic(as, code);
 }
 
 } // namespace

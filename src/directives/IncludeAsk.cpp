@@ -1,5 +1,6 @@
 #include "core/Assembler.h"
 #include "core/ConsoleReply.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "source/CharClass.h"
 
@@ -22,6 +23,7 @@ void include(Assembler& as) {
         name.push_back(c == '\\' ? '/' : c); // as in the command line's names
         ++line.scanPtr;
     }
+    pinLineOrigin(as); // the new file may take the place of the one this line came from
     switch (openInclude(as, name)) {
     case IncludeOpen::Opened: return;
     case IncludeOpen::NotFound: reportError(as, ErrorCode::NonExistentIncludeFile); return;

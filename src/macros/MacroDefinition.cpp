@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "expr/Expr.h"
 #include "source/CharClass.h"
@@ -154,6 +155,7 @@ void macro(Assembler& as) {
     MacroState& m = as.macros;
     LineState& line = as.line;
     m.macroDefining = true;
+    if (as.settings.diagnostics) noteDefinitionOpened(as);
     // Without a name the body is still taken in, under a name no call matches.
     if (m.macroName[0] == '\0') reportError(as, ErrorCode::MacroNameMissing);
     // Pass 2 has the definition already; its MACRO line lists with the location

@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 
 namespace v6809 {
@@ -25,6 +26,7 @@ void endMacro(Assembler& as) {
         reportError(as, ErrorCode::NoExpansionToEnd);
         return;
     }
+    pinLineOrigin(as); // the line is still the expansion's
     popFrame(as);
 }
 
@@ -42,6 +44,7 @@ void macroExit(Assembler& as) {
     }
     c.condActiveDepth = m.frame.savedActiveDepth;
     c.condEvalSuppressed = m.frame.savedSuppression;
+    pinLineOrigin(as);
     popFrame(as);
     as.line.flags.showCondDepth = true;
 }

@@ -320,6 +320,13 @@ bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local) {
     return findSymbol(as, name, local, slot, false);
 }
 
+const SymbolRecord* peekSymbol(Assembler& as, std::string_view name) {
+    if (name.empty()) return nullptr;
+    SymbolName symbol = makeName(name);
+    return isLocalName(as.localLabels, symbol) ? findLocalLabel(as.localLabels, symbol)
+                                               : searchBucket(as.symbols, symbol);
+}
+
 uint16_t lineLocationSegment(Assembler& as) {
     if (as.symbols.locationPending) giveLocation(as);
     return as.expr.locationSegment;
