@@ -458,9 +458,13 @@ int operandWordEnd(Assembler& as, int p) {
         end = looksLikeRegister(std::string_view(text + q, static_cast<size_t>(w - q)))
                   ? w
                   : operandWordEnd(as, q);
-    } else if (c != '(' && c != ')') {
-        size_t n = operatorLength(std::string_view(text + p, static_cast<size_t>(LineState::kLineSize - p)));
-        if (n != 0) end = operandWordEnd(as, blanksEnd(line, p + static_cast<int>(n)));
+    } else if (c != '(' && c != ')' && c != '\\' && c != '!') {
+        // An operator that can stand between two values: the prefix-only
+        // ones (NOT) and the parentheses do not go on from an operand.
+        std::string_view rest(text + p, static_cast<size_t>(LineState::kLineSize - p));
+        size_t n = operatorLength(rest);
+        bool notOperator = n == 5 && toUpperChar(rest[1]) == 'N'; // .NOT.
+        if (n != 0 && !notOperator) end = operandWordEnd(as, blanksEnd(line, p + static_cast<int>(n)));
     }
     if (end < 0) return;
     std::string following(text + p, static_cast<size_t>(end - p));

@@ -67,7 +67,7 @@ inline constexpr std::array<WarningEntry, static_cast<size_t>(Warning::Count)> k
     {Warning::RegisterName,       "register-name",      "{} is the accumulator {}, not the label {}",                                      "write ({}){} for the label's value",                            nullptr},
     {Warning::SectionName,        "section-name",       "{} is the name of a section: the operand is the section's start address",        "give the variable a name that no section has",                   nullptr},
     {Warning::BlankEndsOperand,   "blank-ends-operand", "the operand ends at the blank before '{}', which is taken as commentary",         "write {}, or use SPACES ON",                                     nullptr},
-    {Warning::SetChanged,         "set-changed",        "{} is {} in pass 2 but was {} in pass 1",                                          "define what the value rests on before this line",               nullptr},
+    {Warning::SetChanged,         "set-changed",        "{} is {} in pass 2 but was {} in pass 1",                                          "give each symbol it uses a value before this line",             nullptr},
 }};
 // clang-format on
 

@@ -217,7 +217,7 @@ void endBlock(Assembler& as) {
     }
     --c.condDepth;
     if (c.condDepth < 0 && as.settings.diagnostics) noteStrayEnd(as);
-    if (c.condDepth & 0x80) reportError(as, ErrorCode::ConditionalUnbalance);
+    if (c.condDepth & 0x80) reportError(as, ErrorCode::ConditionalUnbalance, as.line.operationStart);
 }
 
 } // namespace dir

@@ -24,12 +24,14 @@ void include(Assembler& as) {
         ++line.scanPtr;
     }
     pinLineOrigin(as); // the new file may take the place of the one this line came from
+    ErrorCode refused = ErrorCode::None;
     switch (openInclude(as, name)) {
     case IncludeOpen::Opened: return;
-    case IncludeOpen::NotFound: reportError(as, ErrorCode::NonExistentIncludeFile); return;
+    case IncludeOpen::NotFound: refused = ErrorCode::NonExistentIncludeFile; break;
     case IncludeOpen::AlreadyOpen:
-    case IncludeOpen::TooDeep: reportError(as, ErrorCode::IllegalNestedInclude); return;
+    case IncludeOpen::TooDeep: refused = ErrorCode::IllegalNestedInclude; break;
     }
+    if (ErrorDetail* d = reportError(as, refused, line.operandStart)) d->subject = name;
 }
 
 // label ASK question: the label takes the answer's digit value. The question is
@@ -40,7 +42,7 @@ void ask(Assembler& as) {
     line.flags.listValue = true;
     line.flags.listNoAddress = true;
     if (!t.labelOnLine || t.labelRecord == nullptr || t.labelRecord == t.locationSymbol) {
-        reportError(as, ErrorCode::MissingLabel);
+        reportError(as, ErrorCode::MissingLabel, line.operationStart);
         return;
     }
     SymbolRecord& label = *t.labelRecord;

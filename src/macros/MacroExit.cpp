@@ -23,7 +23,7 @@ namespace dir {
 // ENDM, MACEND: the expansion is over; the conditional state stays as it is.
 void endMacro(Assembler& as) {
     if (!as.macros.macroExpanding) {
-        reportError(as, ErrorCode::NoExpansionToEnd);
+        reportError(as, ErrorCode::NoExpansionToEnd, as.line.operationStart);
         return;
     }
     pinLineOrigin(as); // the line is still the expansion's
@@ -34,7 +34,7 @@ void endMacro(Assembler& as) {
 void macroExit(Assembler& as) {
     MacroState& m = as.macros;
     if (!m.macroExpanding) {
-        reportError(as, ErrorCode::NoExpansionToEnd);
+        reportError(as, ErrorCode::NoExpansionToEnd, as.line.operationStart);
         return;
     }
     CondState& c = as.cond;
