@@ -80,6 +80,8 @@ inline constexpr std::array<uint8_t, 256> kPostbyteForm = [] {
 }();
 
 // The form of a postbyte, or nullptr for one the datasheet does not define.
+// (Constant expressions test kPostbyteForm instead: GCC's -fsanitize=null
+// makes a comparison of such a pointer no constant.)
 constexpr const IndexedForm* indexedForm(uint8_t postbyte) {
     uint8_t f = kPostbyteForm[postbyte];
     return f == kNoForm ? nullptr : &kIndexedForms[f];
@@ -95,7 +97,7 @@ constexpr int offset5(uint8_t postbyte) { return (postbyte & 0x0F) - (postbyte &
 inline constexpr std::array<uint8_t, 256> kPostbyteCycles = [] {
     std::array<uint8_t, 256> cycles{};
     for (size_t p = 0; p < cycles.size(); ++p)
-        if (const IndexedForm* f = indexedForm(static_cast<uint8_t>(p))) cycles[p] = f->extraCycles;
+        if (kPostbyteForm[p] != kNoForm) cycles[p] = kIndexedForms[kPostbyteForm[p]].extraCycles;
     return cycles;
 }();
 

@@ -106,8 +106,10 @@ static_assert(wellFormed(), "an entry's length, page or extra cycles do not fit 
 static_assert(modesFollowTheMap(), "an entry's mode is not the one its place in the map gives");
 static_assert(immediateWidthsMatchRegisters(), "an immediate operand has the wrong width");
 static_assert(mnemonicAndModeUnique(), "a mnemonic has two opcodes in one mode");
-static_assert(findOpcode("LDA", Mode::Immediate16)->code == 0x86 && countOpcodes("ASL", Mode::Extended) == 1 &&
-                  findOpcode("STY", Mode::Indexed)->page == kPage2 && findOpcode("LSL", Mode::Direct) == nullptr,
+static_assert(kOpcodeList[opcodeIndex("LDA", Mode::Immediate16)].code == 0x86 &&
+                  countOpcodes("ASL", Mode::Extended) == 1 &&
+                  kOpcodeList[opcodeIndex("STY", Mode::Indexed)].page == kPage2 &&
+                  opcodeIndex("LSL", Mode::Direct) == -1,
               "the search an assembler runs");
 // The holes of the map, and the prefixes, are no instructions.
 static_assert(noneValid(kPage0, {0x01, 0x02, 0x05, 0x0B, 0x10, 0x11, 0x14, 0x15, 0x18, 0x1B, 0x38, 0x3E,
@@ -151,10 +153,12 @@ static_assert(kIndexedForms.size() == 24, "13 plain forms and 11 indirect ones")
 static_assert(eachPostbyteOneForm(), "a postbyte matches two forms");
 static_assert(definedPostbytes() == 128 + 4 * 12 + 4 * 10 + 1, "the datasheet defines 217 postbytes");
 static_assert(formsConsistent(), "a form's offset bytes do not fit its kind");
-static_assert(indexedForm(0x87) == nullptr && indexedForm(0x8A) == nullptr && indexedForm(0x8E) == nullptr &&
-                  indexedForm(0x8F) == nullptr && indexedForm(0x90) == nullptr && indexedForm(0x92) == nullptr &&
-                  indexedForm(0x97) == nullptr && indexedForm(0x9A) == nullptr && indexedForm(0x9E) == nullptr &&
-                  indexedForm(0xBF) == nullptr && indexedForm(0xFF) == nullptr,
+constexpr bool noForm(std::initializer_list<uint8_t> postbytes) {
+    for (uint8_t p : postbytes)
+        if (kPostbyteForm[p] != kNoForm) return false;
+    return true;
+}
+static_assert(noForm({0x87, 0x8A, 0x8E, 0x8F, 0x90, 0x92, 0x97, 0x9A, 0x9E, 0xBF, 0xDF, 0xFF}),
               "an undefined postbyte has a form");
 static_assert(kPostbyteCycles[0x84] == 0 && kPostbyteCycles[0x9F] == 5 && kPostbyteCycles[0xAD] == 5 &&
               kPostbyteCycles[0x9D] == 8 && kPostbyteCycles[0x1F] == 1);

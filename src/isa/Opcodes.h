@@ -395,16 +395,25 @@ constexpr int countOpcodes(std::string_view mnemonic, Mode mode) {
     return n;
 }
 
-// The entry of a mnemonic in a mode, or nullptr. Immediate8 and Immediate16
-// are one immediate mode to the assembler: ask for either, the entry says which.
-constexpr const Opcode* findOpcode(std::string_view mnemonic, Mode mode) {
-    for (const Opcode& op : kOpcodeList) {
+// The index in kOpcodeList of a mnemonic in a mode, or -1. Immediate8 and
+// Immediate16 are one immediate mode to the assembler: ask for either, the
+// entry says which. (An index, not a pointer, so that a static_assert can
+// test it in every build.)
+constexpr int opcodeIndex(std::string_view mnemonic, Mode mode) {
+    const bool immediate = mode == Mode::Immediate8 || mode == Mode::Immediate16;
+    for (size_t i = 0; i < kOpcodeList.size(); ++i) {
+        const Opcode& op = kOpcodeList[i];
         if (op.mnemonic != mnemonic) continue;
-        bool immediate = (mode == Mode::Immediate8 || mode == Mode::Immediate16) &&
-                         (op.mode == Mode::Immediate8 || op.mode == Mode::Immediate16);
-        if (op.mode == mode || immediate) return &op;
+        if (op.mode == mode || (immediate && (op.mode == Mode::Immediate8 || op.mode == Mode::Immediate16)))
+            return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+// The entry of a mnemonic in a mode, or nullptr.
+inline const Opcode* findOpcode(std::string_view mnemonic, Mode mode) {
+    int i = opcodeIndex(mnemonic, mode);
+    return i < 0 ? nullptr : &kOpcodeList[static_cast<size_t>(i)];
 }
 
 // The width of an immediate operand in bits: 8, 16, or 0 when the mode takes none.
