@@ -45,16 +45,18 @@ fuzz:
 	set -e; \
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DV6809_WERROR=ON -DBUILD_TESTING=OFF; \
 	cmake --build build-fuzz -j $(JOBS); \
-	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj; \
+	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj build-fuzz/corpus-sim; \
 	cp -L tests/e2e/*.asm build-fuzz/corpus-asm/; \
 	for f in build-fuzz/corpus-asm/*.asm; do \
 		./build-fuzz/v6809 -q "$$f" build-fuzz/corpus-obj/$$(basename "$$f" .asm).obj >/dev/null || true; \
 	done; \
 	cp fuzz/seeds/asm/* build-fuzz/corpus-asm/ 2>/dev/null || true; \
 	cp fuzz/seeds/obj/* build-fuzz/corpus-obj/ 2>/dev/null || true; \
+	cp build-fuzz/corpus-obj/* build-fuzz/corpus-sim/ 2>/dev/null || true; \
 	./build-fuzz/assembler_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-asm; \
 	./build-fuzz/object_reader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
-	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj
+	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
+	./build-fuzz/sim_fuzz $(FUZZ_FLAGS) -max_len=8192 build-fuzz/corpus-sim
 
 # The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build
