@@ -7,8 +7,8 @@
 #include "sim/Disassembler.h"
 #include "sim/Machine.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -19,8 +19,8 @@ constexpr size_t kHeader = 16;
 void hook(void* context, const v6809::sim::Machine& m) { *static_cast<uint64_t*>(context) += m.reg.pc; }
 
 // A machine set up from the header and the memory bytes.
-std::unique_ptr<v6809::sim::Machine> machineFrom(v6809::Platform& platform, const uint8_t* h, const uint8_t* memory,
-                                                 size_t count) {
+std::unique_ptr<v6809::sim::Machine> machineFrom(v6809::Platform& platform, const uint8_t* h,
+                                                 const uint8_t* memory, size_t count) {
     auto m = std::make_unique<v6809::sim::Machine>(platform);
     m->reg.a = h[0];
     m->reg.b = h[1];
@@ -80,12 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t sum = 0;
     sim::StepResult r = (events & 0x80) ? ran->runTraced(kCycles, hook, &sum) : ran->run(kCycles);
     sim::StepResult s = sim::StepResult::Ok;
-    while (stepped->cycles < kCycles && (s == sim::StepResult::Ok || s == sim::StepResult::Waiting)) s = stepped->step();
+    while (stepped->cycles < kCycles && (s == sim::StepResult::Ok || s == sim::StepResult::Waiting))
+        s = stepped->step();
     if (s == sim::StepResult::Ok || s == sim::StepResult::Waiting) s = sim::StepResult::CycleLimit;
     if (r != s || !same(*ran, *stepped)) __builtin_trap();
 
     sim::ImageSegment segment{static_cast<uint16_t>(h[12] << 8 | h[13]), {}};
-    segment.bytes.assign(data + kHeader, data + kHeader + std::min<size_t>(memory, 0x10000 - segment.address));
+    segment.bytes.assign(data + kHeader,
+                         data + kHeader + std::min<size_t>(memory, 0x10000 - segment.address));
     (void)sim::disassemble({segment});
     return 0;
 }

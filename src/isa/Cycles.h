@@ -29,8 +29,12 @@ constexpr CycleCount cycleCount(uint8_t page, uint8_t code, uint8_t postbyte = 0
     const Opcode& op = opcodeAt(page, code);
     CycleCount count{op.cycles, CycleExtra::None};
     switch (op.extra) {
-    case CycleExtra::Indexed: count.cycles = static_cast<uint8_t>(count.cycles + kPostbyteCycles[postbyte]); break;
-    case CycleExtra::PerByte: count.cycles = static_cast<uint8_t>(count.cycles + kStackedBytes[postbyte]); break;
+    case CycleExtra::Indexed:
+        count.cycles = static_cast<uint8_t>(count.cycles + kPostbyteCycles[postbyte]);
+        break;
+    case CycleExtra::PerByte:
+        count.cycles = static_cast<uint8_t>(count.cycles + kStackedBytes[postbyte]);
+        break;
     case CycleExtra::None: break;
     default: count.pending = op.extra; break;
     }

@@ -69,7 +69,8 @@ Instruction decode(const uint8_t* bytes, size_t available, uint16_t address) {
         break;
     case Mode::RegisterPair:
         if (!r.take(in.postbyte)) return in;
-        if (transferSource(in.postbyte) == Register::None || transferDestination(in.postbyte) == Register::None) {
+        if (transferSource(in.postbyte) == Register::None ||
+            transferDestination(in.postbyte) == Register::None) {
             in.status = DecodeStatus::Undefined;
             return in;
         }

@@ -26,7 +26,7 @@ struct Instruction {
     // bytes up to the one that is undefined; for Truncated the bytes there were.
     uint8_t length = 0;
     std::array<uint8_t, 5> bytes{};
-    uint8_t postbyte = 0;                // indexed, TFR/EXG and PSH/PUL operands
+    uint8_t postbyte = 0;                 // indexed, TFR/EXG and PSH/PUL operands
     const IndexedForm* indexed = nullptr; // the postbyte's form, for Indexed
     // Immediate value, direct low byte, extended address, branch displacement,
     // indexed offset (5 and 8 bits sign-extended) or extended-indirect address.

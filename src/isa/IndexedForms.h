@@ -26,8 +26,8 @@ enum class IndexKind : uint8_t {
 };
 
 struct IndexedForm {
-    uint8_t pattern;     // the postbyte of the form with X as its register
-    uint8_t mask;        // the bits that must equal the pattern
+    uint8_t pattern; // the postbyte of the form with X as its register
+    uint8_t mask;    // the bits that must equal the pattern
     IndexKind kind;
     bool indirect;
     uint8_t offsetBytes; // after the postbyte, high first

@@ -1,8 +1,8 @@
 // What a hand edit of the instruction set tables could break, checked when
 // they are compiled.
+#include "isa/Opcodes.h"
 #include "isa/Cycles.h"
 #include "isa/IndexedForms.h"
-#include "isa/Opcodes.h"
 #include "isa/Registers.h"
 
 #include <cstddef>
@@ -48,7 +48,8 @@ constexpr bool modesFollowTheMap() {
             constexpr Mode kColumns[] = {Mode::Immediate8, Mode::Direct, Mode::Indexed, Mode::Extended};
             expected = kColumns[(op.code >> 4) & 3];
             if (expected == Mode::Immediate8) {
-                if (op.mode == Mode::Immediate16 || (op.page == 0 && op.code == 0x8D && op.mode == Mode::Relative8))
+                if (op.mode == Mode::Immediate16 ||
+                    (op.page == 0 && op.code == 0x8D && op.mode == Mode::Relative8))
                     expected = op.mode;
             }
         } else {
@@ -84,7 +85,8 @@ constexpr bool immediateWidthsMatchRegisters() {
 constexpr bool mnemonicAndModeUnique() {
     for (size_t i = 0; i < kOpcodeList.size(); ++i)
         for (size_t k = 0; k < i; ++k) {
-            bool immediate = immediateBits(kOpcodeList[i].mode) != 0 && immediateBits(kOpcodeList[k].mode) != 0;
+            bool immediate =
+                immediateBits(kOpcodeList[i].mode) != 0 && immediateBits(kOpcodeList[k].mode) != 0;
             if ((kOpcodeList[i].mode == kOpcodeList[k].mode || immediate) &&
                 kOpcodeList[i].mnemonic == kOpcodeList[k].mnemonic)
                 return false;
@@ -116,7 +118,8 @@ static_assert(noneValid(kPage0, {0x01, 0x02, 0x05, 0x0B, 0x10, 0x11, 0x14, 0x15,
                                  0x41, 0x42, 0x45, 0x4B, 0x4E, 0x51, 0x52, 0x55, 0x5B, 0x5E, 0x61, 0x62,
                                  0x65, 0x6B, 0x71, 0x72, 0x75, 0x7B, 0x87, 0x8F, 0xC7, 0xCD, 0xCF}),
               "an undocumented opcode is marked valid");
-static_assert(noneValid(kPage10, {0x10, 0x11, 0x16, 0x17, 0x20, 0x3E, 0x80, 0x8D, 0x9D, 0xAD, 0xBD, 0xC3, 0xCC}),
+static_assert(noneValid(kPage10,
+                        {0x10, 0x11, 0x16, 0x17, 0x20, 0x3E, 0x80, 0x8D, 0x9D, 0xAD, 0xBD, 0xC3, 0xCC}),
               "an undocumented opcode behind $10 is marked valid");
 static_assert(noneValid(kPage11, {0x10, 0x11, 0x20, 0x21, 0x8E, 0x9E, 0xCE}),
               "an undocumented opcode behind $11 is marked valid");

@@ -11,7 +11,7 @@
 namespace v6809::isa {
 
 enum class Mode : uint8_t {
-    None,          // no instruction
+    None, // no instruction
     Inherent,
     Immediate8,    // one operand byte (also ANDCC, ORCC, CWAI)
     Immediate16,   // two operand bytes, high first
@@ -52,12 +52,12 @@ inline constexpr uint8_t kPage2 = 0x10;
 inline constexpr uint8_t kPage3 = 0x11;
 
 struct Opcode {
-    uint8_t page;     // 0, kPage2 or kPage3
-    uint8_t code;     // the opcode byte after the prefix
+    uint8_t page;              // 0, kPage2 or kPage3
+    uint8_t code;              // the opcode byte after the prefix
     std::string_view mnemonic; // empty: no instruction
     Mode mode;
-    uint8_t length;   // prefix, opcode and operand bytes; an indexed operand's offset bytes come on top
-    uint8_t cycles;   // base count; for a long conditional branch the count when not taken
+    uint8_t length; // prefix, opcode and operand bytes; an indexed operand's offset bytes come on top
+    uint8_t cycles; // base count; for a long conditional branch the count when not taken
     CycleExtra extra;
 
     constexpr bool valid() const { return mode != Mode::None; }

@@ -66,7 +66,8 @@ inline constexpr std::array<uint8_t, 256> kStackedBytes = [] {
     std::array<uint8_t, 256> bytes{};
     for (size_t mask = 0; mask < bytes.size(); ++mask)
         for (unsigned bit = 0; bit < 8; ++bit)
-            if (mask & (1u << bit)) bytes[mask] += static_cast<uint8_t>(registerInfo(kStackBits[bit]).bits / 8);
+            if (mask & (1u << bit))
+                bytes[mask] += static_cast<uint8_t>(registerInfo(kStackBits[bit]).bits / 8);
     return bytes;
 }();
 
@@ -98,6 +99,7 @@ inline constexpr auto kRegisterNames = std::to_array<RegisterName>({
 // clang-format on
 
 // The index register of a postbyte's register field, 0 to 3.
-inline constexpr std::array<Register, 4> kIndexRegisters = {Register::X, Register::Y, Register::U, Register::S};
+inline constexpr std::array<Register, 4> kIndexRegisters = {Register::X, Register::Y, Register::U,
+                                                            Register::S};
 
 } // namespace v6809::isa

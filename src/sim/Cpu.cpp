@@ -30,7 +30,9 @@ constexpr auto kCycles11 = cyclesOf(isa::kPage11);
 // Where the datasheet calls a flag undefined (H after a subtraction, a shift or
 // NEG; V after DAA), it keeps its value.
 
-constexpr uint8_t nz8(unsigned r) { return static_cast<uint8_t>(((r & 0x80) ? N : 0) | ((r & 0xFF) == 0 ? Z : 0)); }
+constexpr uint8_t nz8(unsigned r) {
+    return static_cast<uint8_t>(((r & 0x80) ? N : 0) | ((r & 0xFF) == 0 ? Z : 0));
+}
 constexpr uint8_t nz16(unsigned r) {
     return static_cast<uint8_t>(((r & 0x8000) ? N : 0) | ((r & 0xFFFF) == 0 ? Z : 0));
 }
@@ -272,8 +274,10 @@ struct Cpu {
         for (unsigned bit = 8; bit-- > 0;) {
             if (!(mask & (1u << bit))) continue;
             Register reg = isa::stackRegister(bit, userStack);
-            if (isa::registerInfo(reg).bits == 16) push16(m, sp, wide(m.reg, reg));
-            else push8(m, sp, narrow(m.reg, reg));
+            if (isa::registerInfo(reg).bits == 16)
+                push16(m, sp, wide(m.reg, reg));
+            else
+                push8(m, sp, narrow(m.reg, reg));
         }
     }
     static void pullRegisters(Machine& m, uint16_t& sp, uint8_t mask, bool userStack) {
@@ -385,78 +389,78 @@ struct Cpu {
 // indexed and extended forms at +10, +20, +30, or (for the memory operations)
 // the direct opcode `base` and its indexed and extended forms. `v` is the
 // operand, `ea` its address.
-#define V6809_BYTE_OPERAND(base, action)                                                                       \
-    case base: {                                                                                               \
-        const uint8_t v = fetch8(m);                                                                           \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x10: {                                                                                      \
-        const uint8_t v = m.read8(direct(m));                                                                  \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x20: {                                                                                      \
-        uint16_t ea;                                                                                           \
-        if (!indexed(m, ea)) return undefined(m, start, before);                                               \
-        const uint8_t v = m.read8(ea);                                                                         \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x30: {                                                                                      \
-        const uint8_t v = m.read8(extended(m));                                                                \
-        action;                                                                                                \
+#define V6809_BYTE_OPERAND(base, action)                                                                     \
+    case base: {                                                                                             \
+        const uint8_t v = fetch8(m);                                                                         \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x10: {                                                                                    \
+        const uint8_t v = m.read8(direct(m));                                                                \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x20: {                                                                                    \
+        uint16_t ea;                                                                                         \
+        if (!indexed(m, ea)) return undefined(m, start, before);                                             \
+        const uint8_t v = m.read8(ea);                                                                       \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x30: {                                                                                    \
+        const uint8_t v = m.read8(extended(m));                                                              \
+        action;                                                                                              \
     } break;
 
-#define V6809_WORD_OPERAND(base, action)                                                                       \
-    case base: {                                                                                               \
-        const uint16_t v = fetch16(m);                                                                         \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x10: {                                                                                      \
-        const uint16_t v = m.read16(direct(m));                                                                \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x20: {                                                                                      \
-        uint16_t ea;                                                                                           \
-        if (!indexed(m, ea)) return undefined(m, start, before);                                               \
-        const uint16_t v = m.read16(ea);                                                                       \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x30: {                                                                                      \
-        const uint16_t v = m.read16(extended(m));                                                              \
-        action;                                                                                                \
+#define V6809_WORD_OPERAND(base, action)                                                                     \
+    case base: {                                                                                             \
+        const uint16_t v = fetch16(m);                                                                       \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x10: {                                                                                    \
+        const uint16_t v = m.read16(direct(m));                                                              \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x20: {                                                                                    \
+        uint16_t ea;                                                                                         \
+        if (!indexed(m, ea)) return undefined(m, start, before);                                             \
+        const uint16_t v = m.read16(ea);                                                                     \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x30: {                                                                                    \
+        const uint16_t v = m.read16(extended(m));                                                            \
+        action;                                                                                              \
     } break;
 
-#define V6809_ADDRESS(base, action)                                                                            \
-    case base: {                                                                                               \
-        const uint16_t ea = direct(m);                                                                         \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x10: {                                                                                      \
-        uint16_t ea;                                                                                           \
-        if (!indexed(m, ea)) return undefined(m, start, before);                                               \
-        action;                                                                                                \
-    } break;                                                                                                   \
-    case (base) + 0x20: {                                                                                      \
-        const uint16_t ea = extended(m);                                                                       \
-        action;                                                                                                \
+#define V6809_ADDRESS(base, action)                                                                          \
+    case base: {                                                                                             \
+        const uint16_t ea = direct(m);                                                                       \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x10: {                                                                                    \
+        uint16_t ea;                                                                                         \
+        if (!indexed(m, ea)) return undefined(m, start, before);                                             \
+        action;                                                                                              \
+    } break;                                                                                                 \
+    case (base) + 0x20: {                                                                                    \
+        const uint16_t ea = extended(m);                                                                     \
+        action;                                                                                              \
     } break;
 
 // A read-modify-write operation in column `col`: memory (direct $0x, indexed
 // $6x, extended $7x) and the accumulators ($4x, $5x).
-#define V6809_MODIFY(col, op)                                                                                  \
-    case 0x40 + (col): r.a = op(f, r.a); break;                                                               \
-    case 0x50 + (col): r.b = op(f, r.b); break;                                                               \
-    case 0x00 + (col): {                                                                                       \
-        const uint16_t ea = direct(m);                                                                         \
-        m.write8(ea, op(f, m.read8(ea)));                                                                      \
-    } break;                                                                                                   \
-    case 0x60 + (col): {                                                                                       \
-        uint16_t ea;                                                                                           \
-        if (!indexed(m, ea)) return undefined(m, start, before);                                               \
-        m.write8(ea, op(f, m.read8(ea)));                                                                      \
-    } break;                                                                                                   \
-    case 0x70 + (col): {                                                                                       \
-        const uint16_t ea = extended(m);                                                                       \
-        m.write8(ea, op(f, m.read8(ea)));                                                                      \
+#define V6809_MODIFY(col, op)                                                                                \
+    case 0x40 + (col): r.a = op(f, r.a); break;                                                              \
+    case 0x50 + (col): r.b = op(f, r.b); break;                                                              \
+    case 0x00 + (col): {                                                                                     \
+        const uint16_t ea = direct(m);                                                                       \
+        m.write8(ea, op(f, m.read8(ea)));                                                                    \
+    } break;                                                                                                 \
+    case 0x60 + (col): {                                                                                     \
+        uint16_t ea;                                                                                         \
+        if (!indexed(m, ea)) return undefined(m, start, before);                                             \
+        m.write8(ea, op(f, m.read8(ea)));                                                                    \
+    } break;                                                                                                 \
+    case 0x70 + (col): {                                                                                     \
+        const uint16_t ea = extended(m);                                                                     \
+        m.write8(ea, op(f, m.read8(ea)));                                                                    \
     } break;
 
 StepResult Cpu::execute(Machine& m) {
@@ -530,8 +534,10 @@ StepResult Cpu::execute(Machine& m) {
         setTransfer(m, dest, sourceValue);
     } break;
 
+    // clang-format off
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F: {
+        // clang-format on
         const uint16_t d = signExtend(fetch8(m));
         if (condition(f, op)) r.pc = static_cast<uint16_t>(r.pc + d);
     } break;
@@ -567,8 +573,10 @@ StepResult Cpu::execute(Machine& m) {
         m.cycles += isa::kStackedBytes[mask];
         const bool user = op >= 0x36;
         uint16_t& sp = user ? r.u : r.s;
-        if (op & 1) pullRegisters(m, sp, mask, user);
-        else pushRegisters(m, sp, mask, user);
+        if (op & 1)
+            pullRegisters(m, sp, mask, user);
+        else
+            pushRegisters(m, sp, mask, user);
     } break;
     case 0x39: r.pc = pull16(m, r.s); break;
     case 0x3A: r.x = static_cast<uint16_t>(r.x + r.b); break;
@@ -593,7 +601,9 @@ StepResult Cpu::execute(Machine& m) {
         r.setD(d);
         f = keep(f, Z | C) | (d == 0 ? Z : 0) | ((d & 0x80) ? C : 0);
     } break;
-    case 0x3F: softwareInterrupt(m, vector::Swi, true); break;
+    case 0x3F:
+        softwareInterrupt(m, vector::Swi, true);
+        break;
 
         V6809_BYTE_OPERAND(0x80, r.a = sub8(f, r.a, v, 0))
         V6809_BYTE_OPERAND(0x81, sub8(f, r.a, v, 0))
@@ -647,15 +657,19 @@ StepResult Cpu::page2(Machine& m, uint16_t start, uint64_t before) {
     m.cycles += kCycles10[op];
     switch (op) {
     // LBRN to LBLE; a branch taken costs one cycle more.
+    // clang-format off
     case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27: case 0x28:
     case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F: {
+        // clang-format on
         const uint16_t d = fetch16(m);
         if (condition(f, op)) {
             r.pc = static_cast<uint16_t>(r.pc + d);
             m.cycles += 1;
         }
     } break;
-    case 0x3F: softwareInterrupt(m, vector::Swi2, false); break;
+    case 0x3F:
+        softwareInterrupt(m, vector::Swi2, false);
+        break;
         V6809_WORD_OPERAND(0x83, sub16(f, r.d(), v))
         V6809_WORD_OPERAND(0x8C, sub16(f, r.y, v))
         V6809_WORD_OPERAND(0x8E, r.y = move16(f, v))
@@ -674,7 +688,9 @@ StepResult Cpu::page3(Machine& m, uint16_t start, uint64_t before) {
     const uint8_t op = fetch8(m);
     m.cycles += kCycles11[op];
     switch (op) {
-    case 0x3F: softwareInterrupt(m, vector::Swi3, false); break;
+    case 0x3F:
+        softwareInterrupt(m, vector::Swi3, false);
+        break;
         V6809_WORD_OPERAND(0x83, sub16(f, r.u, v))
         V6809_WORD_OPERAND(0x8C, sub16(f, r.s, v))
     default: return undefined(m, start, before);

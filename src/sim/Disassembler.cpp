@@ -89,8 +89,9 @@ public:
     Writer(const std::vector<ImageSegment>& segments, const SymbolNames& names) : names_(names) {
         std::vector<const ImageSegment*> sorted;
         for (const ImageSegment& s : segments) sorted.push_back(&s);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const ImageSegment* a, const ImageSegment* b) { return a->address < b->address; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const ImageSegment* a, const ImageSegment* b) {
+            return a->address < b->address;
+        });
         for (const ImageSegment* s : sorted) sweep(*s);
         placeLabels();
     }
@@ -171,8 +172,10 @@ private:
                 auto loose = [](const Line& d) { return !d.instruction && !d.in.ok(); };
                 bool join = loose(l) && joined.size() > first && loose(joined.back()) &&
                             joined.back().data.size() < 8 && labels_.count(l.address) == 0;
-                if (join) joined.back().data.push_back(l.data.front());
-                else joined.push_back(std::move(l));
+                if (join)
+                    joined.back().data.push_back(l.data.front());
+                else
+                    joined.push_back(std::move(l));
             }
             p.first = first;
             p.last = joined.size();
@@ -196,7 +199,8 @@ private:
         uint16_t target = in.target();
         auto l = labels_.find(target);
         int fromEnd = static_cast<int>(target) - static_cast<int>(in.address + in.length);
-        if (l != labels_.end() && fromEnd == displacement && fromEnd >= -range && fromEnd < range) return l->second;
+        if (l != labels_.end() && fromEnd == displacement && fromEnd >= -range && fromEnd < range)
+            return l->second;
         return fromHere(displacement + in.length);
     }
 
@@ -232,8 +236,12 @@ private:
         case Mode::Immediate8: return join("#", byteValue(in.operand));
         case Mode::Immediate16: return join("#", wordValue(in.operand));
         case Mode::Direct: {
+            // Only a name of an EQU: a label would be relocatable, and a
+            // relocatable direct operand makes the linker put its section in
+            // the direct page.
             auto n = names_.find(in.operand);
-            return join("<", n != names_.end() ? n->second : byteValue(in.operand));
+            bool name = n != names_.end() && !labelled(in.operand);
+            return join("<", name ? n->second : byteValue(in.operand));
         }
         case Mode::Extended: return join(">", addressText(in.operand));
         case Mode::Indexed: return indexedText(in);
@@ -262,7 +270,8 @@ private:
         std::string bytes;
         if (l.instruction) {
             for (unsigned i = 0; i < l.in.length; ++i) bytes += join(" ", hex(l.in.bytes[i], 2));
-            field(name, "", std::string(l.in.op->mnemonic), operandText(l.in), join(hex(l.address, 4), ":", bytes));
+            field(name, "", std::string(l.in.op->mnemonic), operandText(l.in),
+                  join(hex(l.address, 4), ":", bytes));
             return;
         }
         std::string values;
@@ -283,9 +292,7 @@ private:
     void field(const std::string& label, const std::string& equName, const std::string& operation,
                const std::string& operand, const std::string& comment) {
         std::string text = label.empty() ? equName : label;
-        auto column = [&](size_t at) {
-            text += text.size() < at ? std::string(at - text.size(), ' ') : " ";
-        };
+        auto column = [&](size_t at) { text += text.size() < at ? std::string(at - text.size(), ' ') : " "; };
         column(8);
         text += operation;
         if (!operand.empty() || !comment.empty()) {

@@ -16,22 +16,21 @@ namespace {
 
 constexpr const char* kVersion = "v6809dis 4.00f\n";
 
-constexpr const char* kUsage =
-    "Usage: v6809dis [--start ADDR] [--symbols FILE] IMAGE\n"
-    "       v6809dis --help | --version\n"
-    "\n"
-    "Disassembles a raw memory image into source text for v6809 that assembles\n"
-    "back to the same bytes, and writes it to standard output: an ORG, then one\n"
-    "instruction a line with its address and bytes as commentary, FCB for bytes\n"
-    "that are no instruction. Branch targets get labels.\n"
-    "\n"
-    "options:\n"
-    "  --start ADDR    where the image's first byte lies (default 0)\n"
-    "  --symbols FILE  names for addresses, one \"NAME EQU $ADDR\" a line\n"
-    "  --help          print this summary and stop\n"
-    "  --version       print the version and stop\n"
-    "\n"
-    "ADDR: $3000, 3000H, 0x3000 or 12288 (quote a $ in the shell).\n";
+constexpr const char* kUsage = "Usage: v6809dis [--start ADDR] [--symbols FILE] IMAGE\n"
+                               "       v6809dis --help | --version\n"
+                               "\n"
+                               "Disassembles a raw memory image into source text for v6809 that assembles\n"
+                               "back to the same bytes, and writes it to standard output: an ORG, then one\n"
+                               "instruction a line with its address and bytes as commentary, FCB for bytes\n"
+                               "that are no instruction. Branch targets get labels.\n"
+                               "\n"
+                               "options:\n"
+                               "  --start ADDR    where the image's first byte lies (default 0)\n"
+                               "  --symbols FILE  names for addresses, one \"NAME EQU $ADDR\" a line\n"
+                               "  --help          print this summary and stop\n"
+                               "  --version       print the version and stop\n"
+                               "\n"
+                               "ADDR: $3000, 3000H, 0x3000 or 12288 (quote a $ in the shell).\n";
 
 struct Options {
     uint16_t start = 0;
@@ -143,7 +142,8 @@ bool readFile(Platform& platform, const std::string& path, size_t limit, std::ve
 std::string hexAddress(uint16_t a) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text = "$0000";
-    for (int i = 4; i > 0; --i, a = static_cast<uint16_t>(a >> 4)) text[static_cast<size_t>(i)] = kDigits[a & 0xF];
+    for (int i = 4; i > 0; --i, a = static_cast<uint16_t>(a >> 4))
+        text[static_cast<size_t>(i)] = kDigits[a & 0xF];
     return text;
 }
 
@@ -173,7 +173,8 @@ bool readSymbols(const std::vector<uint8_t>& bytes, const std::string& path, Sym
         auto equ = [](std::string_view w) {
             return w.size() == 3 && (w[0] | 0x20) == 'e' && (w[1] | 0x20) == 'q' && (w[2] | 0x20) == 'u';
         };
-        std::optional<uint16_t> address = words.size() == 3 && equ(words[1]) ? parseAddress(words[2]) : std::nullopt;
+        std::optional<uint16_t> address =
+            words.size() == 3 && equ(words[1]) ? parseAddress(words[2]) : std::nullopt;
         if (!address) {
             error = where + "not NAME EQU $ADDR";
             return false;
@@ -221,8 +222,8 @@ int run(Platform& platform, const std::vector<std::string>& args) {
     const size_t room = 0x10000 - size_t{o.start};
     if (!readFile(platform, o.image, room, segment.bytes, error) || segment.bytes.size() > room) {
         if (error.empty())
-            error = o.image + ": more than the " + std::to_string(room) + " bytes from " + hexAddress(o.start) +
-                    " to the end of memory";
+            error = o.image + ": more than the " + std::to_string(room) + " bytes from " +
+                    hexAddress(o.start) + " to the end of memory";
         platform.writeError("v6809dis: " + error + "\n");
         return 1;
     }

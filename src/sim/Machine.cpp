@@ -44,7 +44,8 @@ void Machine::updatePageFlags() {
         for (unsigned p = c.first >> 8; p <= static_cast<unsigned>(c.last >> 8); ++p)
             pageFlags_[p] |= kReadSlow | kWriteSlow;
     for (const Range& r : readOnly_)
-        for (unsigned p = r.first >> 8; p <= static_cast<unsigned>(r.last >> 8); ++p) pageFlags_[p] |= kWriteSlow;
+        for (unsigned p = r.first >> 8; p <= static_cast<unsigned>(r.last >> 8); ++p)
+            pageFlags_[p] |= kWriteSlow;
 }
 
 Device* Machine::deviceAt(uint16_t address) const {

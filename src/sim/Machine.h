@@ -24,8 +24,8 @@ inline constexpr uint8_t C = 0x01, V = 0x02, Z = 0x04, N = 0x08, I = 0x10, H = 0
 
 // The interrupt vectors at the top of memory.
 namespace vector {
-inline constexpr uint16_t Swi3 = 0xFFF2, Swi2 = 0xFFF4, Firq = 0xFFF6, Irq = 0xFFF8, Swi = 0xFFFA, Nmi = 0xFFFC,
-                          Reset = 0xFFFE;
+inline constexpr uint16_t Swi3 = 0xFFF2, Swi2 = 0xFFF4, Firq = 0xFFF6, Irq = 0xFFF8, Swi = 0xFFFA,
+                          Nmi = 0xFFFC, Reset = 0xFFFE;
 }
 
 enum class StepResult : uint8_t {

@@ -28,38 +28,45 @@ struct Group {
     std::vector<Form> forms;
 };
 
-inline const std::vector<Form> kByteModes = {
-    {"#$12", Mode::Immediate8, 2}, {"<$12", Mode::Direct, 2}, {",X", Mode::Indexed, 2}, {">$1234", Mode::Extended, 3}};
-inline const std::vector<Form> kWordModes = {
-    {"#$1234", Mode::Immediate16, 3}, {"<$12", Mode::Direct, 2}, {",X", Mode::Indexed, 2}, {">$1234", Mode::Extended, 3}};
-inline const std::vector<Form> kPrefixedWordModes = {
-    {"#$1234", Mode::Immediate16, 4}, {"<$12", Mode::Direct, 3}, {",X", Mode::Indexed, 3}, {">$1234", Mode::Extended, 4}};
-inline const std::vector<Form> kMemoryModes = {{"<$12", Mode::Direct, 2}, {",X", Mode::Indexed, 2}, {">$1234", Mode::Extended, 3}};
+inline const std::vector<Form> kByteModes = {{"#$12", Mode::Immediate8, 2},
+                                             {"<$12", Mode::Direct, 2},
+                                             {",X", Mode::Indexed, 2},
+                                             {">$1234", Mode::Extended, 3}};
+inline const std::vector<Form> kWordModes = {{"#$1234", Mode::Immediate16, 3},
+                                             {"<$12", Mode::Direct, 2},
+                                             {",X", Mode::Indexed, 2},
+                                             {">$1234", Mode::Extended, 3}};
+inline const std::vector<Form> kPrefixedWordModes = {{"#$1234", Mode::Immediate16, 4},
+                                                     {"<$12", Mode::Direct, 3},
+                                                     {",X", Mode::Indexed, 3},
+                                                     {">$1234", Mode::Extended, 4}};
+inline const std::vector<Form> kMemoryModes = {
+    {"<$12", Mode::Direct, 2}, {",X", Mode::Indexed, 2}, {">$1234", Mode::Extended, 3}};
 inline const std::vector<Form> kPrefixedMemoryModes = {
     {"<$12", Mode::Direct, 3}, {",X", Mode::Indexed, 3}, {">$1234", Mode::Extended, 4}};
 
 // The whole instruction set, 268 opcodes, in the canonical spellings.
 inline const std::vector<Group> kAllOpcodes = {
-    {{"ABX", "DAA", "MUL", "NOP", "RTI", "RTS", "SEX", "SWI", "SYNC", "ASLA", "ASLB", "ASRA", "ASRB", "CLRA", "CLRB",
-      "COMA", "COMB", "DECA", "DECB", "INCA", "INCB", "LSRA", "LSRB", "NEGA", "NEGB", "ROLA", "ROLB", "RORA", "RORB",
-      "TSTA", "TSTB"},
+    {{"ABX",  "DAA",  "MUL",  "NOP",  "RTI",  "RTS",  "SEX",  "SWI",  "SYNC", "ASLA", "ASLB",
+      "ASRA", "ASRB", "CLRA", "CLRB", "COMA", "COMB", "DECA", "DECB", "INCA", "INCB", "LSRA",
+      "LSRB", "NEGA", "NEGB", "ROLA", "ROLB", "RORA", "RORB", "TSTA", "TSTB"},
      {{"", Mode::Inherent, 1}}},
     {{"SWI2", "SWI3"}, {{"", Mode::Inherent, 2}}},
     {{"NEG", "COM", "LSR", "ROR", "ASR", "ASL", "ROL", "DEC", "INC", "TST", "JMP", "CLR"}, kMemoryModes},
-    {{"SUBA", "CMPA", "SBCA", "ANDA", "BITA", "LDA", "EORA", "ADCA", "ORA", "ADDA", "SUBB", "CMPB", "SBCB", "ANDB",
-      "BITB", "LDB", "EORB", "ADCB", "ORB", "ADDB"},
+    {{"SUBA", "CMPA", "SBCA", "ANDA", "BITA", "LDA", "EORA", "ADCA", "ORA", "ADDA",
+      "SUBB", "CMPB", "SBCB", "ANDB", "BITB", "LDB", "EORB", "ADCB", "ORB", "ADDB"},
      kByteModes},
     {{"STA", "STB", "STD", "STX", "STU", "JSR"}, kMemoryModes},
     {{"SUBD", "ADDD", "CMPX", "LDD", "LDX", "LDU"}, kWordModes},
     {{"CMPD", "CMPY", "LDY", "LDS", "CMPU", "CMPS"}, kPrefixedWordModes},
     {{"STY", "STS"}, kPrefixedMemoryModes},
     {{"ANDCC", "ORCC", "CWAI"}, {{"#$12", Mode::Immediate8, 2}}},
-    {{"BRA", "BRN", "BHI", "BLS", "BCC", "BCS", "BNE", "BEQ", "BVC", "BVS", "BPL", "BMI", "BGE", "BLT", "BGT", "BLE",
-      "BSR"},
+    {{"BRA", "BRN", "BHI", "BLS", "BCC", "BCS", "BNE", "BEQ", "BVC", "BVS", "BPL", "BMI", "BGE", "BLT", "BGT",
+      "BLE", "BSR"},
      {{"*", Mode::Relative8, 2}}},
     {{"LBRA", "LBSR"}, {{"*", Mode::Relative16, 3}}},
-    {{"LBRN", "LBHI", "LBLS", "LBCC", "LBCS", "LBNE", "LBEQ", "LBVC", "LBVS", "LBPL", "LBMI", "LBGE", "LBLT", "LBGT",
-      "LBLE"},
+    {{"LBRN", "LBHI", "LBLS", "LBCC", "LBCS", "LBNE", "LBEQ", "LBVC", "LBVS", "LBPL", "LBMI", "LBGE", "LBLT",
+      "LBGT", "LBLE"},
      {{"*", Mode::Relative16, 4}}},
     {{"LEAX", "LEAY", "LEAS", "LEAU"}, {{",X", Mode::Indexed, 2}}},
     {{"PSHS", "PULS"}, {{"A,B", Mode::RegisterListS, 2}}},
@@ -77,28 +84,17 @@ struct PostbyteCase {
 };
 
 inline const std::vector<PostbyteCase> kRegisterForms = {
-    {"0,R", IndexKind::Offset5, false, 0x0000, 2},
-    {"-16,R", IndexKind::Offset5, false, 0xFFF0, 2},
-    {"15,R", IndexKind::Offset5, false, 0x000F, 2},
-    {",R+", IndexKind::Increment1, false, 0, 2},
-    {",R++", IndexKind::Increment2, false, 0, 2},
-    {",-R", IndexKind::Decrement1, false, 0, 2},
-    {",--R", IndexKind::Decrement2, false, 0, 2},
-    {",R", IndexKind::NoOffset, false, 0, 2},
-    {"B,R", IndexKind::AccumulatorB, false, 0, 2},
-    {"A,R", IndexKind::AccumulatorA, false, 0, 2},
-    {"D,R", IndexKind::AccumulatorD, false, 0, 2},
-    {"<-128,R", IndexKind::Offset8, false, 0xFF80, 3},
-    {"<127,R", IndexKind::Offset8, false, 0x007F, 3},
-    {">$1234,R", IndexKind::Offset16, false, 0x1234, 4},
-    {"[,R++]", IndexKind::Increment2, true, 0, 2},
-    {"[,--R]", IndexKind::Decrement2, true, 0, 2},
-    {"[,R]", IndexKind::NoOffset, true, 0, 2},
-    {"[B,R]", IndexKind::AccumulatorB, true, 0, 2},
-    {"[A,R]", IndexKind::AccumulatorA, true, 0, 2},
-    {"[D,R]", IndexKind::AccumulatorD, true, 0, 2},
-    {"[<-1,R]", IndexKind::Offset8, true, 0xFFFF, 3},
-    {"[>$1234,R]", IndexKind::Offset16, true, 0x1234, 4},
+    {"0,R", IndexKind::Offset5, false, 0x0000, 2},    {"-16,R", IndexKind::Offset5, false, 0xFFF0, 2},
+    {"15,R", IndexKind::Offset5, false, 0x000F, 2},   {",R+", IndexKind::Increment1, false, 0, 2},
+    {",R++", IndexKind::Increment2, false, 0, 2},     {",-R", IndexKind::Decrement1, false, 0, 2},
+    {",--R", IndexKind::Decrement2, false, 0, 2},     {",R", IndexKind::NoOffset, false, 0, 2},
+    {"B,R", IndexKind::AccumulatorB, false, 0, 2},    {"A,R", IndexKind::AccumulatorA, false, 0, 2},
+    {"D,R", IndexKind::AccumulatorD, false, 0, 2},    {"<-128,R", IndexKind::Offset8, false, 0xFF80, 3},
+    {"<127,R", IndexKind::Offset8, false, 0x007F, 3}, {">$1234,R", IndexKind::Offset16, false, 0x1234, 4},
+    {"[,R++]", IndexKind::Increment2, true, 0, 2},    {"[,--R]", IndexKind::Decrement2, true, 0, 2},
+    {"[,R]", IndexKind::NoOffset, true, 0, 2},        {"[B,R]", IndexKind::AccumulatorB, true, 0, 2},
+    {"[A,R]", IndexKind::AccumulatorA, true, 0, 2},   {"[D,R]", IndexKind::AccumulatorD, true, 0, 2},
+    {"[<-1,R]", IndexKind::Offset8, true, 0xFFFF, 3}, {"[>$1234,R]", IndexKind::Offset16, true, 0x1234, 4},
 };
 
 // An absolute operand of n,PCR is the displacement itself.

@@ -33,8 +33,8 @@ struct Vector {
     const char* what;
     std::vector<uint8_t> code; // at $1000, where PC starts
     Regs before;
-    std::vector<Byte> memory; // set before the step
-    Regs after;               // PC always given
+    std::vector<Byte> memory;  // set before the step
+    Regs after;                // PC always given
     std::vector<Byte> written; // the bytes the instruction changes
     unsigned cycles;
 };
@@ -75,8 +75,8 @@ inline sim::Registers applied(sim::Registers r, const Regs& o) {
 
 inline std::string describe(const sim::Registers& r) {
     char text[96];
-    std::snprintf(text, sizeof text, "A=%02X B=%02X DP=%02X CC=%02X X=%04X Y=%04X U=%04X S=%04X PC=%04X", r.a, r.b,
-                  r.dp, r.cc, r.x, r.y, r.u, r.s, r.pc);
+    std::snprintf(text, sizeof text, "A=%02X B=%02X DP=%02X CC=%02X X=%04X Y=%04X U=%04X S=%04X PC=%04X", r.a,
+                  r.b, r.dp, r.cc, r.x, r.y, r.u, r.s, r.pc);
     return text;
 }
 

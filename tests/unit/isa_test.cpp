@@ -44,7 +44,8 @@ TEST(InstructionSet, EveryOpcodeTheAssemblerWritesDecodesToItsLine) {
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.line);
         ASSERT_LT(pos, image.size());
-        isa::Instruction in = isa::decode(image.data() + pos, image.size() - pos, static_cast<uint16_t>(0x1000 + pos));
+        isa::Instruction in =
+            isa::decode(image.data() + pos, image.size() - pos, static_cast<uint16_t>(0x1000 + pos));
         ASSERT_TRUE(in.ok());
         EXPECT_EQ(in.op->mnemonic, e.mnemonic);
         EXPECT_EQ(in.op->mode, e.mode);
@@ -63,8 +64,8 @@ TEST(InstructionSet, AliasesDecodeToTheCanonicalMnemonic) {
         const char* mnemonic;
     };
     const std::vector<Case> cases = {
-        {" LSL <$12", "ASL"}, {" LSLA", "ASLA"}, {" LSLB", "ASLB"}, {" BHS *", "BCC"},  {" BLO *", "BCS"},
-        {" LBHS *", "LBCC"}, {" LBLO *", "LBCS"}, {" CPX #1", "CMPX"},
+        {" LSL <$12", "ASL"}, {" LSLA", "ASLA"},   {" LSLB", "ASLB"},   {" BHS *", "BCC"},
+        {" BLO *", "BCS"},    {" LBHS *", "LBCC"}, {" LBLO *", "LBCS"}, {" CPX #1", "CMPX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -99,7 +100,8 @@ TEST(InstructionSet, EveryPostbyteFormDecodesToItsOperand) {
     for (const Line& l : lines) {
         SCOPED_TRACE(l.text);
         ASSERT_LT(pos, image.size());
-        isa::Instruction in = isa::decode(image.data() + pos, image.size() - pos, static_cast<uint16_t>(0x1000 + pos));
+        isa::Instruction in =
+            isa::decode(image.data() + pos, image.size() - pos, static_cast<uint16_t>(0x1000 + pos));
         ASSERT_TRUE(in.ok());
         EXPECT_EQ(in.op->mnemonic, "LDA");
         ASSERT_NE(in.indexed, nullptr);
@@ -228,12 +230,12 @@ TEST(InstructionSet, TargetsOfBranchesAndPcRelativeOperands) {
         uint16_t target;
     };
     const std::vector<Case> cases = {
-        {{0x20, 0xFE}, 0x2000},             // BRA to itself
-        {{0x26, 0x7F}, 0x2081},             // BNE, the farthest forward
-        {{0x8D, 0x80}, 0x1F82},             // BSR, the farthest back
-        {{0x16, 0x80, 0x00}, 0xA003},       // LBRA -32768
-        {{0x10, 0x27, 0xDF, 0xFC}, 0x0000}, // LBEQ wraps round to 0
-        {{0x30, 0x8C, 0x10}, 0x2013},       // LEAX $10,PCR
+        {{0x20, 0xFE}, 0x2000},                   // BRA to itself
+        {{0x26, 0x7F}, 0x2081},                   // BNE, the farthest forward
+        {{0x8D, 0x80}, 0x1F82},                   // BSR, the farthest back
+        {{0x16, 0x80, 0x00}, 0xA003},             // LBRA -32768
+        {{0x10, 0x27, 0xDF, 0xFC}, 0x0000},       // LBEQ wraps round to 0
+        {{0x30, 0x8C, 0x10}, 0x2013},             // LEAX $10,PCR
         {{0x10, 0xAE, 0x9D, 0x01, 0x00}, 0x2105}, // LDY [$100,PCR]
     };
     for (const Case& c : cases) {
@@ -249,8 +251,9 @@ TEST(InstructionSet, Registers) {
         const char* name;
         uint8_t code;
     };
-    const std::vector<Name> names = {{"A", 0x81}, {"B", 0x82},  {"CC", 0x84}, {"CCR", 0x84}, {"D", 0x83}, {"DP", 0x85},
-                                     {"PC", 0x80}, {"PCR", 0x80}, {"S", 0x60}, {"U", 0x40},   {"X", 0x00}, {"Y", 0x20}};
+    const std::vector<Name> names = {{"A", 0x81}, {"B", 0x82},  {"CC", 0x84}, {"CCR", 0x84},
+                                     {"D", 0x83}, {"DP", 0x85}, {"PC", 0x80}, {"PCR", 0x80},
+                                     {"S", 0x60}, {"U", 0x40},  {"X", 0x00},  {"Y", 0x20}};
     ASSERT_EQ(isa::kRegisterNames.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(isa::kRegisterNames[i].name, names[i].name);
@@ -258,7 +261,7 @@ TEST(InstructionSet, Registers) {
     }
     // The TFR/EXG codes of the datasheet.
     using R = isa::Register;
-    const R byCode[16] = {R::D, R::X, R::Y, R::U, R::S, R::PC, R::None, R::None,
+    const R byCode[16] = {R::D, R::X, R::Y,  R::U,  R::S,    R::PC,   R::None, R::None,
                           R::A, R::B, R::CC, R::DP, R::None, R::None, R::None, R::None};
     for (unsigned code = 0; code < 16; ++code) EXPECT_EQ(isa::kTransferRegister[code], byCode[code]) << code;
     // PSH/PUL: bit 0 CC up to bit 7 PC; bit 6 is the other stack.

@@ -18,6 +18,7 @@ namespace {
 // NEG COM LSR ROR ASR ASL ROL DEC INC TST JMP CLR: memory (direct, indexed,
 // extended) and the accumulators. H stays as it was where the datasheet
 // leaves it undefined.
+// clang-format off
 const std::vector<Vector> kReadModifyWrite = {
     {"NEG <$40", {0x00, 0x40}, {}, {{0x0040, 0x01}}, {.cc = N | C, .pc = 0x1002}, {{0x0040, 0xFF}}, 6},
     {"NEGA of $80 overflows", {0x40}, {.a = 0x80}, {}, {.a = 0x80, .cc = N | V | C, .pc = 0x1001}, {}, 2},
@@ -93,7 +94,9 @@ const std::vector<Vector> kReadModifyWrite = {
     {"CLR ,X", {0x6F, 0x84}, {}, {{0x2000, 0xFF}}, {.cc = Z, .pc = 0x1002}, {{0x2000, 0x00}}, 6},
     {"CLR >$0300", {0x7F, 0x03, 0x00}, {}, {{0x0300, 0x01}}, {.cc = Z, .pc = 0x1003}, {{0x0300, 0x00}}, 7},
 };
+// clang-format on
 
+// clang-format off
 const std::vector<Vector> kRow1 = {
     {"NOP", {0x12}, {}, {}, {.pc = 0x1001}, {}, 2},
     {"SYNC", {0x13}, {}, {}, {.pc = 0x1001}, {}, 4},
@@ -127,8 +130,10 @@ const std::vector<Vector> kRow1 = {
     {"TFR CC,Y between sizes", {0x1F, 0xA2}, {.cc = 0x05}, {}, {.y = 0xFF05, .pc = 0x1002}, {}, 6},
     {"TFR X,B between sizes", {0x1F, 0x19}, {.x = 0x2034}, {}, {.b = 0x34, .pc = 0x1002}, {}, 6},
 };
+// clang-format on
 
 // Short branches: 3 cycles, taken or not.
+// clang-format off
 const std::vector<Vector> kBranches = {
     {"BRA", {0x20, 0x10}, {}, {}, {.pc = 0x1012}, {}, 3},
     {"BRA back to itself", {0x20, 0xFE}, {}, {}, {.pc = 0x1000}, {}, 3},
@@ -154,8 +159,10 @@ const std::vector<Vector> kBranches = {
     {"BLE not taken", {0x2F, 0x10}, {}, {}, {.pc = 0x1002}, {}, 3},
     {"BSR", {0x8D, 0x10}, {}, {}, {.s = 0x4FFE, .pc = 0x1012}, {{0x4FFE, 0x10}, {0x4FFF, 0x02}}, 7},
 };
+// clang-format on
 
 // LEA, PSH/PUL, RTS, ABX, RTI, CWAI, MUL, SWI.
+// clang-format off
 const std::vector<Vector> kRow3 = {
     {"LEAX 1,X", {0x30, 0x01}, {}, {}, {.x = 0x2001, .pc = 0x1002}, {}, 5},
     {"LEAX -1,X to zero", {0x30, 0x1F}, {.x = 0x0001}, {}, {.cc = Z, .x = 0x0000, .pc = 0x1002}, {}, 5},
@@ -198,9 +205,11 @@ const std::vector<Vector> kRow3 = {
       {0x4FFA, 0x30}, {0x4FFB, 0x00}, {0x4FFC, 0x40}, {0x4FFD, 0x00}, {0x4FFE, 0x10}, {0x4FFF, 0x01}},
      19},
 };
+// clang-format on
 
 // The accumulator operations in their four modes: immediate (2 cycles),
 // direct <$40 (4), indexed ,X (4), extended >$0300 (5).
+// clang-format off
 const std::vector<Vector> kAccumulatorA = {
     {"SUBA # borrows, keeps H", {0x80, 0x12}, {.cc = H}, {}, {.a = 0xFF, .cc = H | N | C, .pc = 0x1002}, {}, 2},
     {"SUBA < overflows", {0x90, 0x40}, {.a = 0x80}, {{0x0040, 0x01}}, {.a = 0x7F, .cc = V, .pc = 0x1002}, {}, 4},
@@ -250,8 +259,10 @@ const std::vector<Vector> kAccumulatorA = {
     {"ADDA > $80 and $80", {0xBB, 0x03, 0x00}, {.a = 0x80}, {{0x0300, 0x80}},
      {.a = 0x00, .cc = Z | V | C, .pc = 0x1003}, {}, 5},
 };
+// clang-format on
 
 // The same for B, with the operands of A's vectors in B.
+// clang-format off
 const std::vector<Vector> kAccumulatorB = {
     {"SUBB #", {0xC0, 0x12}, {.b = 0x11, .cc = H}, {}, {.b = 0xFF, .cc = H | N | C, .pc = 0x1002}, {}, 2},
     {"SUBB < overflows", {0xD0, 0x40}, {.b = 0x80}, {{0x0040, 0x01}}, {.b = 0x7F, .cc = V, .pc = 0x1002}, {}, 4},
@@ -298,8 +309,10 @@ const std::vector<Vector> kAccumulatorB = {
     {"ADDB ,X", {0xEB, 0x84}, {.b = 0x20}, {{0x2000, 0xF0}}, {.b = 0x10, .cc = C, .pc = 0x1002}, {}, 4},
     {"ADDB >", {0xFB, 0x03, 0x00}, {.b = 0x80}, {{0x0300, 0x80}}, {.b = 0x00, .cc = Z | V | C, .pc = 0x1003}, {}, 5},
 };
+// clang-format on
 
 // The 16-bit registers without prefix, BSR and JSR.
+// clang-format off
 const std::vector<Vector> kWordRegisters = {
     {"SUBD #", {0x83, 0x00, 0x01}, {}, {}, {.a = 0x11, .b = 0x21, .pc = 0x1003}, {}, 4},
     {"SUBD < overflows", {0x93, 0x40}, {.a = 0x80, .b = 0x00}, {{0x0040, 0x00}, {0x0041, 0x01}},
@@ -348,8 +361,10 @@ const std::vector<Vector> kWordRegisters = {
     {"STU ,X", {0xEF, 0x84}, {}, {}, {.pc = 0x1002}, {{0x2000, 0x40}, {0x2001, 0x00}}, 5},
     {"STU >", {0xFF, 0x03, 0x00}, {.u = 0x8000}, {}, {.cc = N, .pc = 0x1003}, {{0x0300, 0x80}, {0x0301, 0x00}}, 6},
 };
+// clang-format on
 
 // Page $10: long branches (5 cycles, 6 when taken), SWI2, and the D, Y and S forms.
+// clang-format off
 const std::vector<Vector> kPage2 = {
     {"LBRN", {0x10, 0x21, 0x00, 0x10}, {}, {}, {.pc = 0x1004}, {}, 5},
     {"LBHI taken", {0x10, 0x22, 0x00, 0x10}, {}, {}, {.pc = 0x1014}, {}, 6},
@@ -396,8 +411,10 @@ const std::vector<Vector> kPage2 = {
     {"STS ,X", {0x10, 0xEF, 0x84}, {}, {}, {.pc = 0x1003}, {{0x2000, 0x50}, {0x2001, 0x00}}, 6},
     {"STS >", {0x10, 0xFF, 0x03, 0x00}, {.s = 0x8000}, {}, {.cc = N, .pc = 0x1004}, {{0x0300, 0x80}, {0x0301, 0x00}}, 7},
 };
+// clang-format on
 
 // Page $11: SWI3, CMPU, CMPS.
+// clang-format off
 const std::vector<Vector> kPage3 = {
     {"SWI3", {0x11, 0x3F}, {.cc = I}, {{0xFFF2, 0xE2}, {0xFFF3, 0x00}}, {.cc = E | I, .s = 0x4FF4, .pc = 0xE200},
      {{0x4FF4, 0x90}, {0x4FF5, 0x11}, {0x4FF6, 0x22}, {0x4FF7, 0x00}, {0x4FF8, 0x20}, {0x4FF9, 0x00},
@@ -414,9 +431,11 @@ const std::vector<Vector> kPage3 = {
      {.cc = V, .pc = 0x1003}, {}, 7},
     {"CMPS >", {0x11, 0xBC, 0x03, 0x00}, {}, {{0x0300, 0x40}, {0x0301, 0x00}}, {.pc = 0x1004}, {}, 8},
 };
+// clang-format on
 
 // Every indexed form with LEAX, which sets only Z: the effective address in
 // X, the register's change, the postbyte's extra cycles on LEAX's 4.
+// clang-format off
 const std::vector<Vector> kIndexedForms = {
     {"5-bit 5,Y", {0x30, 0x25}, {}, {}, {.x = 0x3005, .pc = 0x1002}, {}, 5},
     {"5-bit -16,U", {0x30, 0x50}, {}, {}, {.x = 0x3FF0, .pc = 0x1002}, {}, 5},
@@ -455,6 +474,7 @@ const std::vector<Vector> kIndexedForms = {
      12},
     {"[n]", {0x30, 0x9F, 0x12, 0x34}, {}, {{0x1234, 0x0F}, {0x1235, 0xF0}}, {.x = 0x0FF0, .pc = 0x1004}, {}, 9},
 };
+// clang-format on
 
 TEST(SimCpu, ReadModifyWrite) { runVectors(kReadModifyWrite); }
 TEST(SimCpu, RowOne) { runVectors(kRow1); }

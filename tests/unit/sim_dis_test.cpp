@@ -25,10 +25,9 @@ void expectRoundTrip(const sim::ImageSegment& segment, const sim::SymbolNames& n
 }
 
 TEST(Disassembler, TheFormsThatForceEachEncoding) {
-    sim::ImageSegment s{0x1000,
-                        {0x86, 0x12, 0xA6, 0x00, 0xA6, 0x84, 0xA6, 0x88, 0x05, 0xA6, 0x89, 0x00, 0x05, 0x96,
-                         0x12, 0xB6, 0x00, 0x12, 0x26, 0xEC, 0x01, 0x1F, 0x81, 0x34, 0x06, 0x7E, 0x10, 0x00,
-                         0x30, 0x8C, 0x01, 0x12, 0x39, 0x20, 0xFE, 0x16}};
+    sim::ImageSegment s{0x1000, {0x86, 0x12, 0xA6, 0x00, 0xA6, 0x84, 0xA6, 0x88, 0x05, 0xA6, 0x89, 0x00,
+                                 0x05, 0x96, 0x12, 0xB6, 0x00, 0x12, 0x26, 0xEC, 0x01, 0x1F, 0x81, 0x34,
+                                 0x06, 0x7E, 0x10, 0x00, 0x30, 0x8C, 0x01, 0x12, 0x39, 0x20, 0xFE, 0x16}};
     EXPECT_EQ(sim::disassemble({s}), "* disassembled by v6809dis\n"
                                      "        ORG     $1000\n"
                                      "L1000   LDA     #$12                    ; 1000: 86 12\n"
@@ -68,6 +67,15 @@ TEST(Disassembler, SymbolNames) {
                                             "        BSR     *+18                    ; 2007: 8D 10\n"
                                             "        END\n");
     expectRoundTrip(s, names);
+
+    // A name that labels a line is relocatable, which a direct operand is not
+    // to be: the address stays a number there.
+    sim::ImageSegment zero{0x0000, {0x96, 0x00}};
+    EXPECT_EQ(sim::disassemble({zero}, {{0x0000, "ZERO"}}),
+              "* disassembled by v6809dis\n"
+              "        ORG     $0000\n"
+              "ZERO    LDA     <$00                    ; 0000: 96 00\n"
+              "        END\n");
 }
 
 // Bytes v6809 would write otherwise, or not at all, are FCB: an instruction
@@ -81,18 +89,23 @@ TEST(Disassembler, BytesThatAreNoInstructionOfTheAssembler) {
         std::string text; // the lines between ORG and END
     };
     const std::vector<Case> cases = {
-        {"TFR and EXG between sizes", {0x1E, 0x81, 0x1F, 0x19},
+        {"TFR and EXG between sizes",
+         {0x1E, 0x81, 0x1F, 0x19},
          "        FCB     $1E,$81                 ; 3000: 1E 81  EXG A,X\n"
          "        FCB     $1F,$19                 ; 3002: 1F 19  TFR X,B\n"},
-        {"PC-relative with a register", {0xA6, 0xAC, 0x00},
+        {"PC-relative with a register",
+         {0xA6, 0xAC, 0x00},
          "        FCB     $A6,$AC,$00             ; 3000: A6 AC 00  LDA <*+3,PCR\n"},
-        {"an undefined postbyte", {0x10, 0xAE, 0x87, 0x12},
+        {"an undefined postbyte",
+         {0x10, 0xAE, 0x87, 0x12},
          "        FCB     $10,$AE,$87             ; 3000: 10 AE 87\n"
          "        NOP                             ; 3003: 12\n"},
-        {"nine bytes", {0x01, 0x02, 0x05, 0x0B, 0x14, 0x15, 0x18, 0x1B, 0x38},
+        {"nine bytes",
+         {0x01, 0x02, 0x05, 0x0B, 0x14, 0x15, 0x18, 0x1B, 0x38},
          "        FCB     $01,$02,$05,$0B,$14,$15,$18,$1B ; 3000: 01 02 05 0B 14 15 18 1B\n"
          "        FCB     $38                     ; 3008: 38\n"},
-        {"a label inside a run", {0x20, 0x01, 0x01, 0x01},
+        {"a label inside a run",
+         {0x20, 0x01, 0x01, 0x01},
          "        BRA     L3003                   ; 3000: 20 01\n"
          "        FCB     $01                     ; 3002: 01\n"
          "L3003   FCB     $01                     ; 3003: 01\n"},
@@ -115,7 +128,8 @@ TEST(Disassembler, EveryOpcodeAndPostbyteFormComesBack) {
     std::string source = " ORG $0400\n";
     for (const PostbyteCase& c : kRegisterForms)
         for (const char* r : {"X", "Y", "U", "S"})
-            for (const char* op : {" LDA ", " STY ", " LEAU "}) source += op + withRegister(c.operand, r) + "\n";
+            for (const char* op : {" LDA ", " STY ", " LEAU "})
+                source += op + withRegister(c.operand, r) + "\n";
     for (const PostbyteCase& c : kOtherForms) source += " LDA " + c.operand + "\n STY " + c.operand + "\n";
     std::vector<uint8_t> forms = assembleImage(source);
     ASSERT_FALSE(forms.empty());
@@ -128,7 +142,8 @@ TEST(Disassembler, BranchesToTheEndsOfTheirRanges) {
     const std::vector<sim::ImageSegment> cases = {
         {0x1000, {0x20, 0x7F, 0x20, 0x80, 0x16, 0x7F, 0xFF, 0x16, 0x80, 0x00, 0x10, 0x26, 0x80, 0x00}},
         {0x0000, {0x20, 0xF0, 0x16, 0xF0, 0x00, 0x30, 0x8C, 0x80, 0x30, 0x8D, 0xF0, 0x00}},
-        {0xFFF0, {0x20, 0x7F, 0x17, 0x10, 0x00, 0x31, 0x9D, 0x7F, 0xFF, 0x10, 0xAE, 0x8C, 0x7F, 0x12, 0x12, 0x12}},
+        {0xFFF0,
+         {0x20, 0x7F, 0x17, 0x10, 0x00, 0x31, 0x9D, 0x7F, 0xFF, 0x10, 0xAE, 0x8C, 0x7F, 0x12, 0x12, 0x12}},
     };
     for (const sim::ImageSegment& s : cases) {
         SCOPED_TRACE(s.address);
@@ -206,7 +221,8 @@ TEST(DisassemblerTool, Refusals) {
         {{"a.rom", "b.rom"}, "v6809dis: one image only (see v6809dis --help)\n"},
         {{"--origin", "0", "a.rom"}, "v6809dis: unknown option --origin (see v6809dis --help)\n"},
         {{"a.rom", "--start"}, "v6809dis: option --start needs a value\n"},
-        {{"--start", "$10000", "a.rom"}, "v6809dis: option --start: $10000 is not an address from 0 to $FFFF\n"},
+        {{"--start", "$10000", "a.rom"},
+         "v6809dis: option --start: $10000 is not an address from 0 to $FFFF\n"},
         {{"--start", "12G", "a.rom"}, "v6809dis: option --start: 12G is not an address from 0 to $FFFF\n"},
         {{"missing.rom"}, "v6809dis: missing.rom: cannot be opened\n"},
         {{"--start", "$F000", "big.rom"},

@@ -30,20 +30,30 @@ std::unique_ptr<VectorMachine> machineFor(const Vector& v) {
 // The whole state stacked below S=$5000 with PC `pc` and CC `cc`, the rest
 // the base state: A=11 B=22 DP=00 X=2000 Y=3000 U=4000.
 std::vector<Byte> entireState(uint16_t pc, uint8_t cc) {
-    return {{0x4FF4, cc},   {0x4FF5, 0x11}, {0x4FF6, 0x22}, {0x4FF7, 0x00}, {0x4FF8, 0x20}, {0x4FF9, 0x00},
-            {0x4FFA, 0x30}, {0x4FFB, 0x00}, {0x4FFC, 0x40}, {0x4FFD, 0x00}, {0x4FFE, static_cast<uint8_t>(pc >> 8)},
+    return {{0x4FF4, cc},
+            {0x4FF5, 0x11},
+            {0x4FF6, 0x22},
+            {0x4FF7, 0x00},
+            {0x4FF8, 0x20},
+            {0x4FF9, 0x00},
+            {0x4FFA, 0x30},
+            {0x4FFB, 0x00},
+            {0x4FFC, 0x40},
+            {0x4FFD, 0x00},
+            {0x4FFE, static_cast<uint8_t>(pc >> 8)},
             {0x4FFF, static_cast<uint8_t>(pc)}};
 }
 
 enum Lines : unsigned { kIrq = 1, kFirq = 2, kNmi = 4 };
 
 struct InterruptCase {
-    Vector v;      // code NOP at $1000 unless said otherwise
+    Vector v;       // code NOP at $1000 unless said otherwise
     unsigned lines; // asserted before the step
     bool armed;     // NMI armed (S loaded)
     unsigned instructions;
 };
 
+// clang-format off
 const std::vector<InterruptCase> kInterrupts = {
     {{"IRQ stacks everything with E set", {0x12}, {}, {}, {.cc = E | I, .s = 0x4FF4, .pc = 0xF000},
       entireState(0x1000, E), 19},
@@ -66,6 +76,7 @@ const std::vector<InterruptCase> kInterrupts = {
      kNmi | kFirq | kIrq, true, 0},
     {{"NMI ignored before S is loaded", {0x12}, {}, {}, {.pc = 0x1001}, {}, 2}, kNmi, false, 1},
 };
+// clang-format on
 
 TEST(SimInterrupts, StackingMaskingAndVectors) {
     for (const InterruptCase& c : kInterrupts) {
@@ -288,7 +299,8 @@ TEST(SimMachine, UndefinedOpcodesStop) {
         EXPECT_EQ(m.cycles, 0u);
         EXPECT_EQ(m.instructions, 0u);
         EXPECT_EQ(m.fault.address, 0x1000);
-        EXPECT_EQ(std::vector<uint8_t>(m.fault.bytes.begin(), m.fault.bytes.begin() + m.fault.length), c.bytes);
+        EXPECT_EQ(std::vector<uint8_t>(m.fault.bytes.begin(), m.fault.bytes.begin() + m.fault.length),
+                  c.bytes);
         // The machine stays where it stopped.
         EXPECT_EQ(m.run(1000), StepResult::UndefinedOpcode);
         EXPECT_EQ(m.reg.pc, 0x1000);
@@ -350,8 +362,10 @@ public:
 
 TEST(SimMachine, DevicesClaimAddresses) {
     // LDA >$A000 ; STA >$A001 ; LDB >$A002 ; STB >$A002
-    Vector v{"", {0xB6, 0xA0, 0x00, 0xB7, 0xA0, 0x01, 0xF6, 0xA0, 0x02, 0xF7, 0xA0, 0x03}, {}, {{0xA002, 0x77}}, {},
-             {}, 0};
+    Vector v{"", {0xB6, 0xA0, 0x00, 0xB7, 0xA0, 0x01, 0xF6, 0xA0, 0x02, 0xF7, 0xA0, 0x03},
+             {}, {{0xA002, 0x77}},
+             {}, {},
+             0};
     auto vm = machineFor(v);
     sim::Machine& m = vm->m;
     Port port;
@@ -373,8 +387,9 @@ TEST(SimMachine, DevicesClaimAddresses) {
 // ANDCC 3, then BRA * (3 each) until the wake at 100 is seen at 102, the IRQ
 // (19), STA > (5).
 TEST(SimMachine, WakeInterruptAndStop) {
-    Vector v{"", {0x1C, 0xEF, 0x20, 0xFE}, {.cc = I | F}, {{0xF000, 0xB7}, {0xF001, 0xA0}, {0xF002, 0x00}}, {}, {},
-             0};
+    Vector v{
+        "", {0x1C, 0xEF, 0x20, 0xFE}, {.cc = I | F}, {{0xF000, 0xB7}, {0xF001, 0xA0}, {0xF002, 0x00}}, {}, {},
+        0};
     for (bool stepwise : {false, true}) {
         SCOPED_TRACE(stepwise ? "step by step" : "run");
         auto vm = machineFor(v);
@@ -454,8 +469,9 @@ TEST(SimMachine, WriteLog) {
 // A small program with loops, subroutines, a stack and memory writes.
 // $1000: LDX #$2000 ; LDB #$40 ; loop: LDA B,X ; ADDA #$03 ; STA ,X+ ; BSR sub ; DECB ; BNE loop ; SWI
 // sub: PSHS D ; MUL ; STD ,Y++ ; PULS D ; RTS
-const std::vector<uint8_t> kProgram = {0x8E, 0x20, 0x00, 0xC6, 0x40, 0xA6, 0x85, 0x8B, 0x03, 0xA7, 0x80, 0x8D,
-                                       0x04, 0x5A, 0x26, 0xF5, 0x3F, 0x34, 0x06, 0x3D, 0xED, 0xA1, 0x35, 0x06, 0x39};
+const std::vector<uint8_t> kProgram = {0x8E, 0x20, 0x00, 0xC6, 0x40, 0xA6, 0x85, 0x8B, 0x03,
+                                       0xA7, 0x80, 0x8D, 0x04, 0x5A, 0x26, 0xF5, 0x3F, 0x34,
+                                       0x06, 0x3D, 0xED, 0xA1, 0x35, 0x06, 0x39};
 
 std::unique_ptr<VectorMachine> programMachine() {
     Vector v{"", kProgram, {}, {}, {}, {}, 0};
@@ -485,7 +501,9 @@ TEST(SimMachine, RunTracedAndStepAgree) {
     struct Trace {
         std::vector<uint16_t> pcs;
     } trace;
-    auto hook = [](void* context, const sim::Machine& m) { static_cast<Trace*>(context)->pcs.push_back(m.reg.pc); };
+    auto hook = [](void* context, const sim::Machine& m) {
+        static_cast<Trace*>(context)->pcs.push_back(m.reg.pc);
+    };
     EXPECT_EQ(traced->m.runTraced(5000, hook, &trace), StepResult::CycleLimit);
 
     auto stepped = programMachine();
