@@ -2,7 +2,8 @@
 # make test - build and run every test (optimised, warnings as errors), then again under
 #             the sanitizers, then fuzz briefly
 # make bench - build, then time generated programs of 20,000 and 60,000 lines (bench/);
-#              BENCH_ARGS="--macros --conditionals --xref" passes options on
+#              BENCH_ARGS="--macros --conditionals --xref" passes options on; then
+#              the simulator on CPU-bound loops
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -58,13 +59,15 @@ fuzz:
 	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
 	./build-fuzz/sim_fuzz $(FUZZ_FLAGS) -max_len=8192 build-fuzz/corpus-sim
 
-# The three programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
+# The programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Not part of make test: it measures, it does not check.
 bench: build
 	python3 bench/run_bench.py --assembler $(BUILD)/v6809 --work $(BUILD)/bench $(BENCH_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target sim_bench
+	./$(BUILD)/sim_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz
