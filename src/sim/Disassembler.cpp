@@ -4,6 +4,7 @@
 #include "isa/IndexedForms.h"
 #include "isa/Opcodes.h"
 #include "isa/Registers.h"
+#include "sim/HexText.h"
 
 #include <algorithm>
 #include <set>
@@ -16,8 +17,6 @@ namespace {
 using isa::IndexKind;
 using isa::Mode;
 
-constexpr char kDigits[] = "0123456789ABCDEF";
-
 // The pieces one after the other. (Chains of + on temporaries trip a false
 // -Wrestrict in GCC 12.)
 template <typename... Pieces> std::string join(const Pieces&... pieces) {
@@ -25,14 +24,6 @@ template <typename... Pieces> std::string join(const Pieces&... pieces) {
     (text.append(std::string_view(pieces)), ...);
     return text;
 }
-
-std::string hex(unsigned value, int digits) {
-    std::string text(static_cast<size_t>(digits), '0');
-    for (int i = digits; i-- > 0; value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
-    return text;
-}
-std::string byteValue(unsigned v) { return join("$", hex(v & 0xFF, 2)); }
-std::string wordValue(unsigned v) { return join("$", hex(v & 0xFFFF, 4)); }
 
 // "*+5", "*-3", "*": an address as a distance from the instruction's start,
 // which the assembler treats as relocatable, as it does a label.
@@ -154,7 +145,7 @@ private:
                 labels_[address] = named->second;
                 return;
             }
-            std::string name = join("L", hex(address, 4));
+            std::string name = join("L", hexDigits(address, 4));
             while (taken.count(name) != 0) name += "_";
             taken.insert(name);
             labels_[address] = name;
@@ -269,17 +260,17 @@ private:
         std::string name = label != labels_.end() ? label->second : "";
         std::string bytes;
         if (l.instruction) {
-            for (unsigned i = 0; i < l.in.length; ++i) bytes += join(" ", hex(l.in.bytes[i], 2));
+            for (unsigned i = 0; i < l.in.length; ++i) bytes += join(" ", hexDigits(l.in.bytes[i], 2));
             field(name, "", std::string(l.in.op->mnemonic), operandText(l.in),
-                  join(hex(l.address, 4), ":", bytes));
+                  join(hexDigits(l.address, 4), ":", bytes));
             return;
         }
         std::string values;
         for (uint8_t b : l.data) {
             values += join(values.empty() ? "" : ",", byteValue(b));
-            bytes += join(" ", hex(b, 2));
+            bytes += join(" ", hexDigits(b, 2));
         }
-        std::string comment = join(hex(l.address, 4), ":", bytes);
+        std::string comment = join(hexDigits(l.address, 4), ":", bytes);
         if (l.in.ok()) {
             std::string operand = operandText(l.in);
             comment += join("  ", l.in.op->mnemonic, operand.empty() ? "" : " ", operand);

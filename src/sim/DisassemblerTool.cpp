@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "sim/Disassembler.h"
+#include "sim/HexText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -139,14 +140,6 @@ bool readFile(Platform& platform, const std::string& path, size_t limit, std::ve
     return true;
 }
 
-std::string hexAddress(uint16_t a) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text = "$0000";
-    for (int i = 4; i > 0; --i, a = static_cast<uint16_t>(a >> 4))
-        text[static_cast<size_t>(i)] = kDigits[a & 0xF];
-    return text;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Lines "NAME EQU $ADDR" (EQU in any case, ADDR as for --start); empty lines
@@ -223,7 +216,7 @@ int run(Platform& platform, const std::vector<std::string>& args) {
     if (!readFile(platform, o.image, room, segment.bytes, error) || segment.bytes.size() > room) {
         if (error.empty())
             error = o.image + ": more than the " + std::to_string(room) + " bytes from " +
-                    hexAddress(o.start) + " to the end of memory";
+                    wordValue(o.start) + " to the end of memory";
         platform.writeError("v6809dis: " + error + "\n");
         return 1;
     }
