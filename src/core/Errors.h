@@ -51,6 +51,9 @@ enum class ErrorCode : uint8_t {
     MacroArgumentsTooLong,
     NoExpansionToEnd,
     IncludeNameTooLong,
+    OffsetOutsideSection,
+    SectionsMixed,
+    ExternalWithRelocatable,
     Count
 };
 
@@ -96,6 +99,8 @@ inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> k
     {ErrorCode::MissingMacroDelimiter, "MISSING DELIMETER ON MACRO CALL LINE", false},
     {ErrorCode::IllegalAsciiCharacter, "ILLEGAL ASCII CHARACTER", false},
     {ErrorCode::NotInDirectPage, "ADDRESS NOT IN CURRENT DIRECT PAGE.  USE THE SETDP DIRECTIVE", true},
+    // A short branch only: the linker could check no 8-bit displacement it would
+    // have to patch (LBRA and LBcc to another section are linked).
     {ErrorCode::BranchOutsideSection, "BRANCHES MUST BE WITHIN CURRENT SECTION", true},
     // A source line longer than the line buffer is cut; this says so on the line.
     {ErrorCode::LineTooLong, "LINE TOO LONG", false},
@@ -111,6 +116,12 @@ inline constexpr std::array<ErrorEntry, static_cast<size_t>(ErrorCode::Count)> k
     {ErrorCode::NoExpansionToEnd, "NO MACRO EXPANSION TO END", false},
     // The name of an include file has room for 68 characters.
     {ErrorCode::IncludeNameTooLong, "INCLUDE FILENAME TOO LONG", false},
+    // <n,PCR to another section: as a short branch, nothing could check it.
+    {ErrorCode::OffsetOutsideSection, "8-BIT OFFSET ACROSS SECTIONS CANNOT BE CHECKED.  USE >n,PCR", true},
+    // Only a difference within one section is a constant; the linker adds one section's move.
+    {ErrorCode::SectionsMixed, "SYMBOLS OF DIFFERENT SECTIONS.  KEEP THEM IN ONE SECTION", true},
+    // An external's record adds the external alone, never a section's move.
+    {ErrorCode::ExternalWithRelocatable, "EXTERNAL AND RELOCATABLE SYMBOL IN SAME OPERAND", true},
 }};
 // clang-format on
 

@@ -71,6 +71,9 @@ OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
         int16_t low = static_cast<int16_t>(v.low16());
         if (fitsSigned(low, -16, 15)) return OffsetSize::Five;
     }
+    // An absolute target under --absolute-targets in a section that the linker
+    // places moves with it: its 8-bit form could fit here and nowhere else.
+    if (pc && as.cpu.absoluteTarget && as.sections.current(as).origin.isZero()) return OffsetSize::Sixteen;
     bool byValue = false;
     if (pc && t.sectionNumber != as.line.currentSection) {
         if (t.relocatable || t.external) return OffsetSize::Sixteen;
@@ -78,7 +81,9 @@ OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
     }
     if (!byValue) {
         if (t.directPage && t.external && pc) return OffsetSize::Sixteen;
-        if (t.directPage) return OffsetSize::Eight;
+        // A direct-page symbol is a short offset from R; PC-relative, it is a
+        // distance like any other, and a constant is taken by its value.
+        if (t.directPage && !pc && (t.relocatable || t.external)) return OffsetSize::Eight;
         if (t.external) return OffsetSize::Sixteen;
         if (t.relocatable && !pc) return OffsetSize::Sixteen;
     }
@@ -98,10 +103,11 @@ void checkForcedEight(Assembler& as, bool pc) {
         return;
     }
     if (pc && t.relocatable && t.sectionNumber != as.line.currentSection) {
-        reportError(as, ErrorCode::BranchOutsideSection);
+        reportError(as, ErrorCode::OffsetOutsideSection);
         return;
     }
-    if (t.external) return;
+    // The linker checks what a relocatable offset from X, Y, U or S becomes.
+    if (t.external || (t.relocatable && !pc)) return;
     int32_t low32 = static_cast<int32_t>(operandValue(as).low32());
     if (!fitsSigned(low32, -128, 127)) reportError(as, ErrorCode::NumberTooLarge);
 }
@@ -375,8 +381,10 @@ AddressingMode directOrExtended(Assembler& as) {
     if (t.forward) return AddressingMode::Extended;
     if (t.directPage)
         return !t.external && v.byte(1) != page ? AddressingMode::Extended : AddressingMode::Direct;
-    if (!t.external && v.byte(1) == page) return AddressingMode::Direct;
+    // A relocatable value lands wherever the linker puts its section: whatever
+    // its value here, it is no direct-page address.
     if (t.relocatable || t.external) return AddressingMode::Extended;
+    if (v.byte(1) == page) return AddressingMode::Direct;
     if (v.low32() & 0x80000000u)
         return (v.low32() >> 8) == 0xFFFFFFu ? AddressingMode::Direct : AddressingMode::Extended;
     return AddressingMode::Extended;
@@ -572,10 +580,9 @@ void emitIndexedTail(Assembler& as) {
         declareField(as, FieldKind::OffsetByteField);
         line.appendCode(v.byte(0));
     } else if (post == 0x8C || post == 0x9C) {
-        if (as.cpu.absoluteTarget)
-            declareAbsoluteTarget(as, 1);
-        else
-            declareField(as, FieldKind::OffsetByteField, 1, 2, true);
+        // An 8-bit PC-relative offset reaches only its own section, where it
+        // needs no fix-up: a target elsewhere takes the 16-bit form.
+        if (as.cpu.absoluteTarget) declareAbsoluteTarget(as, 1);
         line.appendCode(v.byte(0));
     }
 }

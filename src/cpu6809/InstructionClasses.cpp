@@ -169,12 +169,14 @@ void evaluateBranchTarget(Assembler& as) {
     // An absolute target is the displacement itself, unless it is an address.
     as.cpu.absoluteTarget = !t.relocatable && as.settings.absoluteTargets;
     if (!t.relocatable && !as.cpu.absoluteTarget) return;
-    if (t.relocatable && t.sectionNumber != line.currentSection)
-        reportError(as, ErrorCode::BranchOutsideSection);
+    bool isLong = as.cpu.longBranchShort || as.cpu.longBranchPrefixed;
+    // A long branch to another section is the linker's to finish and check,
+    // as n,PCR is; a short one would have nothing to check it.
+    bool elsewhere = t.relocatable && t.sectionNumber != line.currentSection;
+    if (elsewhere && !isLong) reportError(as, ErrorCode::BranchOutsideSection);
     int length = as.cpu.longBranchShort ? 3 : as.cpu.longBranchPrefixed ? 4 : 2;
     Value80 end = line.locationCounter;
     addToValue(end, length);
-    bool isLong = as.cpu.longBranchShort || as.cpu.longBranchPrefixed;
     if (as.cpu.absoluteTarget) {
         // Addresses wrap at 64K, so a long branch reaches every one of them.
         v = Value80::fromSigned(static_cast<int16_t>(static_cast<uint16_t>(v.low16() - end.low16())));
@@ -182,7 +184,7 @@ void evaluateBranchTarget(Assembler& as) {
         return;
     }
     v = Value80::fromWide(v.bits - end.bits);
-    if (!fitsBits(v, isLong ? 16 : 8)) reportError(as, ErrorCode::RelativeJumpTooLarge);
+    if (!elsewhere && !fitsBits(v, isLong ? 16 : 8)) reportError(as, ErrorCode::RelativeJumpTooLarge);
 }
 
 void longDisplacement(Assembler& as) {

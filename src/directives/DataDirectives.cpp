@@ -58,8 +58,14 @@ void floatList(Assembler& as, bool doublePrecision) {
     });
 }
 
-// The bytes of a filled block: `length` bytes of `fill` in units of `unit`.
-void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Value80& fill);
+// The fill of a block: its value and what the evaluator learned about it.
+struct Fill {
+    Value80 value;
+    OperandToken token;
+};
+
+// The bytes of a filled block: `length` bytes of the fill in units of `unit`.
+void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Fill& fill);
 
 void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(Assembler&)) {
     LineState& line = as.line;
@@ -74,17 +80,21 @@ void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(As
         length = 0;
     }
     skipBlanks(line);
-    Value80 fill;
+    clearItem(as); // the count's marks are not the fill's
+    Fill fill;
     if (line.cur() == ',') {
         ++line.scanPtr;
         skipBlanks(line);
         fillEntry(as);
-        fill = as.expr.result.value;
+        fill.value = as.expr.result.value;
     }
+    fill.token = as.expr.slot(1);
     writeFilledBlock(as, unit, length, fill);
 }
 
-void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Value80& fill) {
+// A relocatable or external fill gets a record for every unit, in the code
+// record of its chunk.
+void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Fill& fill) {
     LineState& line = as.line;
     addToValue(line.sectionByteCount, static_cast<int32_t>(length));
     line.flags.savedLocation = line.locationCounter;
@@ -94,15 +104,21 @@ void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Value80& f
     if (as.run.passNumber != 2) return;
     // The block reaches the object file in code records of at most 240 bytes.
     constexpr uint32_t kChunk = 240;
+    const FieldKind kind = unit == 1   ? FieldKind::ImmediateByteField
+                           : unit == 2 ? FieldKind::AddressField
+                                       : FieldKind::DataLongField;
+    as.expr.slot(1) = fill.token;
+    as.expr.result.value = fill.value;
     uint32_t left = length;
     while (left > 0 && !as.run.fatalFlag) {
         line.codeCount = 0;
         while (left > 0 && static_cast<uint32_t>(line.codeCount) + static_cast<uint32_t>(unit) <= kChunk) {
-            appendBytesOf(as, fill, unit, true);
+            declareField(as, kind);
+            appendBytesOf(as, fill.value, unit, true);
             left -= static_cast<uint32_t>(unit);
         }
         addToValue(line.locationCounter, line.codeCount);
-        writeCodeRecord(as, line.lineCode.data(), static_cast<size_t>(line.codeCount));
+        writeCodeWithRelocations(as, line.lineCode.data(), static_cast<size_t>(line.codeCount));
         line.codeCount = 0;
     }
 }
@@ -209,7 +225,7 @@ void fill(Assembler& as) {
     markLabel(as, 0x01);
     evalByte(as);
     rejectExternal(as);
-    Value80 value = as.expr.result.value;
+    Fill fill{as.expr.result.value, as.expr.slot(1)};
     skipBlanks(line);
     if (line.cur() != ',') {
         reportError(as, ErrorCode::SyntaxError);
@@ -223,7 +239,7 @@ void fill(Assembler& as) {
     const Value80& count = as.expr.result.value;
     uint32_t length = count.bits <= 0xFFFF ? static_cast<uint32_t>(count.bits) : 0;
     if (count.bits > 0xFFFF) reportError(as, ErrorCode::NumberTooLarge);
-    writeFilledBlock(as, 1, length, value);
+    writeFilledBlock(as, 1, length, fill);
 }
 void blkw(Assembler& as) { filledBlock(as, 2, 0x02, evalWord); }
 void blkl(Assembler& as) { filledBlock(as, 4, 0x04, evalLong); }

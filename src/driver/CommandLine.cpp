@@ -117,7 +117,7 @@ bool openSource(Assembler& as) {
     main.handle = as.platform.openRead(as.settings.inputName);
     if (main.handle != Platform::kNoFile) {
         main.name = as.settings.inputName;
-        main.identity = as.platform.fileIdentity(main.handle);
+        main.identity = as.platform.fileIdentity(main.name);
         return true;
     }
     say(as, "Can't Find File : " + as.settings.inputName + " \n");

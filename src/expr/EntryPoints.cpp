@@ -35,11 +35,15 @@ bool evalSigned(Assembler& as, int width) {
     bool ok = evaluate(as);
     ExprState& e = as.expr;
     Value80& v = e.result.value;
-    bool signBit = (v.byte(width - 1) & 0x80) != 0;
     if (e.current().external) {
+        bool signBit = (v.byte(width - 1) & 0x80) != 0;
         for (int i = width; i < 10; ++i) v.setByte(i, signBit ? 0xFF : 0x00);
         return ok;
     }
+    // A relocatable byte is what its section makes of it: its fix-up carries the
+    // value's next byte too, and the linker checks the byte it becomes.
+    if (width == 1 && e.current().relocatable) width = 2;
+    bool signBit = (v.byte(width - 1) & 0x80) != 0;
     if (e.result.negative) {
         // A value built with NOT may set any number of upper bits.
         if (!bytesAre(v, width, 0xFF) || (!e.result.complemented && !signBit)) tooLarge(as);

@@ -646,10 +646,40 @@ struct Evaluation {
     }
 };
 
+// An operand with more than one relocatable symbol, or one beside an external:
+// the sections whose symbols do not cancel out decide. A value of one section
+// is relocatable in it, whichever symbol came last; a difference within one
+// section is a constant; anything else no record could carry.
+[[gnu::noinline]] void settleSections(Assembler& as) {
+    ExprState& e = as.expr;
+    int odd = 0;
+    int section = 0;
+    for (size_t w = 0; w < e.sectionParity.size(); ++w)
+        if (uint64_t bits = e.sectionParity[w]; bits != 0) {
+            odd += std::popcount(bits);
+            section = static_cast<int>(w * 64) + std::countr_zero(bits);
+        }
+    OperandToken& t = e.current();
+    if (e.externalTerm && odd != 0) {
+        reportError(as, ErrorCode::ExternalWithRelocatable);
+    } else if (odd > 1) {
+        reportError(as, ErrorCode::SectionsMixed);
+    } else if (odd == 1) {
+        t.sectionNumber = static_cast<uint16_t>(section);
+        t.directPage = as.sections.entries[static_cast<size_t>(section)].directPage != 0;
+    }
+}
+
 // The evaluation with the stacks, kept out of line so that the usual operand
-// of one term does without its frame.
+// of one term does without its frame. Only here can an operand hold more than
+// one symbol, so only here are their sections counted afresh and settled.
 [[gnu::noinline]] bool evaluateWithStacks(Assembler& as, const FirstTerm& first) {
     ExprState& e = as.expr;
+    if (e.relocatableTerms != 0 || e.externalTerm) {
+        e.relocatableTerms = 0;
+        e.externalTerm = false;
+        e.sectionParity = {};
+    }
     Evaluation ev(as);
     ev.firstStart = as.line.scanPtr;
     ev.firstEnd = first.end;
@@ -664,6 +694,7 @@ struct Evaluation {
         // a term scanner had built; the operand then keeps the form pass 1 chose.
         e.result.value = ev.lastTerm;
     }
+    if (e.relocatableTerms > 1 || (e.relocatableTerms != 0 && e.externalTerm)) settleSections(as);
     return ok;
 }
 

@@ -90,6 +90,13 @@ struct ExprState {
     // Per evaluation.
     int termCounter = 1;
     int firstSegmentMark = 1;
+    // The relocatable symbols that are not external, with the parity of each
+    // section's count among them, and whether an external was met, counted
+    // afresh by each evaluation that may hold more than one term: a value may
+    // rest on one section at most, and an external on none.
+    uint16_t relocatableTerms = 0;
+    bool externalTerm = false;
+    std::array<uint64_t, 4> sectionParity{};
 
     OperandToken& slot(int i) { return slots[static_cast<size_t>(i >= 0 && i < kSlots ? i : 0)]; }
     OperandToken& current() { return slot(operandIndex); }

@@ -147,6 +147,12 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
         if (r.has(symflag::Relocatable)) {
             OperandToken& t = e.current();
             t.relocatable = e.termCounter == 1 ? true : !t.relocatable;
+            if (r.has(symflag::External)) {
+                e.externalTerm = true;
+            } else {
+                e.sectionParity[r.section >> 6] ^= uint64_t{1} << (r.section & 63);
+                ++e.relocatableTerms;
+            }
         }
         return true;
     }

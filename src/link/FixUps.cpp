@@ -11,27 +11,9 @@ using objfile::RecordType;
 
 namespace {
 
-Wide distance(Wide value, const Part& part) {
-    if (value < part.low) return part.low - value;
-    if (value > part.high) return value - part.high;
-    return 0;
-}
-
 Wide signedField(uint64_t field, int width) {
     const Wide top = Wide{1} << (8 * width - 1);
     return field >= top ? static_cast<Wide>(field) - 2 * top : static_cast<Wide>(field);
-}
-
-// The value of a section-relative field: of the values from which the
-// assembler could have kept these `width` low bytes (it accepts -2^(8w-1) to
-// 2^(8w)-1), the one nearer the part, so that label-1 at a section's start
-// stays -1.
-Wide nearerValue(uint64_t field, int width, const Part& part) {
-    const Wide value = static_cast<Wide>(field);
-    const Wide span = Wide{1} << (8 * width);
-    if (value < span / 2) return value;
-    const Wide below = value - span;
-    return distance(below, part) < distance(value, part) ? below : value;
 }
 
 Wide fieldMask(int width) { return (Wide{1} << (8 * width)) - 1; }
@@ -90,8 +72,10 @@ private:
         std::string where = r.relocation->extras & objfile::kExtraLine
                                 ? "line " + std::to_string(r.line)
                                 : "record at offset " + formatOffset(r.offset);
-        link_.error(in_.path + ": " + where + ": " + r.relocation->fieldKind + " at " +
-                    formatAddress(codePlaced_ + r.fieldOffset) + " for " + symbol + ": " + problem);
+        std::string message = in_.path + ": " + where + ": " + r.relocation->name + " at " +
+                              formatAddress(codePlaced_ + r.fieldOffset) + " for " + symbol + ": " + problem;
+        if (*r.relocation->hint != '\0') message.append("; ").append(r.relocation->hint);
+        link_.error(message);
     }
 
     void fixUp(const Record& r) {
@@ -110,7 +94,13 @@ private:
         Wide result = 0;
         switch (kind.rule) {
         case FixUpRule::Value:
-            result = (external ? signedField(field, width) : nearerValue(field, width, *target)) + base;
+            if (r.relocation->extras & objfile::kExtraValueHigh) {
+                // A byte field whose record keeps the value's next byte: the
+                // value is read as a word would be.
+                result = nearerValue(uint64_t{r.valueHigh} << 8 | field, 2, *target) + base;
+            } else {
+                result = (external ? signedField(field, width) : nearerValue(field, width, *target)) + base;
+            }
             if (result < kind.lowest || result > kind.highest) {
                 misfit(r, formatAddress(result) + " does not fit in " + std::to_string(8 * width) +
                               " bits (" + decimal(kind.lowest) + " to " + decimal(kind.highest) + ")");

@@ -58,6 +58,11 @@ public:
                                         sectionCount());
                 return;
             }
+        for (const objfile::DebugSymbolRecord& d : f.debugSymbols)
+            if ((d.flags & objfile::kRelocatableFlag) && d.section >= f.sections.size()) {
+                malformed(d.offset, "debug symbol names section " + formatByte(d.section) + sectionCount());
+                return;
+            }
         for (size_t i = 0; i < f.sections.size(); ++i) measure(i);
     }
 
@@ -214,29 +219,36 @@ std::string nameOf(const std::array<uint8_t, 32>& field) {
     return std::string(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
+void addInput(Link& link, const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > kMaxInputSize) {
+        link.error(path + ": larger than 16 MiB, which no object file is");
+        return;
+    }
+    Input in;
+    in.path = path;
+    objfile::ReadError error;
+    if (!objfile::readObjectFile(bytes, in.file, error)) {
+        link.error(path + ": " + objfile::formatReadError(error));
+        return;
+    }
+    if (in.file.header.processorCode != kProcessorCode) {
+        link.error(path + ": processor code " + formatByte(in.file.header.processorCode) +
+                   " is not the 6809's 0F");
+        return;
+    }
+    if (link.inputs.empty()) {
+        // RECSIZE 0 is refused by the assembler, which still writes it.
+        link.recordSize = in.file.header.recordSize == 0 ? 16 : in.file.header.recordSize;
+        link.fillChar = in.file.header.fillChar;
+    }
+    in.externalValues.assign(in.file.externals.size(), 0);
+    link.inputs.push_back(std::move(in));
+}
+
 void loadInputs(Platform& platform, Link& link) {
     for (const std::string& path : link.options.inputs) {
         std::vector<uint8_t> bytes;
-        if (!readWholeFile(platform, link, path, bytes)) continue;
-        Input in;
-        in.path = path;
-        objfile::ReadError error;
-        if (!objfile::readObjectFile(bytes, in.file, error)) {
-            link.error(path + ": " + objfile::formatReadError(error));
-            continue;
-        }
-        if (in.file.header.processorCode != kProcessorCode) {
-            link.error(path + ": processor code " + formatByte(in.file.header.processorCode) +
-                       " is not the 6809's 0F");
-            continue;
-        }
-        if (link.inputs.empty()) {
-            // RECSIZE 0 is refused by the assembler, which still writes it.
-            link.recordSize = in.file.header.recordSize == 0 ? 16 : in.file.header.recordSize;
-            link.fillChar = in.file.header.fillChar;
-        }
-        in.externalValues.assign(in.file.externals.size(), 0);
-        link.inputs.push_back(std::move(in));
+        if (readWholeFile(platform, link, path, bytes)) addInput(link, path, bytes);
     }
 }
 

@@ -15,6 +15,8 @@ constexpr size_t kMaxInputSize = size_t{16} << 20;
 // Reads and decodes every input of the options; the first input's header
 // gives the record size and fill character.
 void loadInputs(Platform& platform, Link& link);
+// Decodes one object file already read, as loadInputs does each input.
+void addInput(Link& link, const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Joins the inputs' sections by name into parts, checks that every record
 // refers to what the file holds, and measures what each part covers.

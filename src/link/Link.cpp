@@ -11,6 +11,24 @@ Wide signedValue(const Value80& value) {
 
 namespace {
 
+Wide distance(Wide value, const Part& part) {
+    if (value < part.low) return part.low - value;
+    if (value > part.high) return value - part.high;
+    return 0;
+}
+
+} // namespace
+
+Wide nearerValue(uint64_t field, int width, const Part& part) {
+    const Wide value = static_cast<Wide>(field);
+    const Wide span = Wide{1} << (8 * width);
+    if (value < span / 2) return value;
+    const Wide below = value - span;
+    return distance(below, part) < distance(value, part) ? below : value;
+}
+
+namespace {
+
 // Upper-case hexadecimal with at least `digits` digits.
 std::string hexText(unsigned __int128 value, size_t digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

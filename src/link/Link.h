@@ -47,6 +47,12 @@ struct Part {
     Wide displacement() const { return placed - low; }
 };
 
+// The value of `width` low bytes of a section-relative value: of the values
+// from which the assembler could have kept them (it accepts -2^(8w-1) to
+// 2^(8w)-1), the one nearer the part, so that label-1 at a section's start
+// stays -1.
+Wide nearerValue(uint64_t field, int width, const Part& part);
+
 enum class PlacedBy { Option, Origin, DirectPage, Base };
 
 // A section of one name, joined from every input in command-line order.
@@ -75,6 +81,14 @@ struct PublicSymbol {
     size_t input = 0;
 };
 
+// A symbol an input carries, public or a debug symbol, at its final address.
+struct LinkedSymbol {
+    std::string name;
+    Wide value = 0;
+    size_t input = 0;
+    bool isPublic = false;
+};
+
 struct Link {
     explicit Link(const LinkOptions& o) : options(o) {}
     Link(const Link&) = delete;
@@ -88,6 +102,7 @@ struct Link {
     std::map<std::string, size_t> sectionByName;
     std::vector<PublicSymbol> publics;
     std::map<std::string, size_t> publicByName;
+    std::vector<LinkedSymbol> symbols; // every input's, in command-line order
 
     // The 64K image: each byte's value and the part that placed it (0: none, else part + 1).
     std::vector<uint8_t> bytes = std::vector<uint8_t>(0x10000, 0);

@@ -164,6 +164,7 @@ private:
         if (is(arg, "--base")) {
             if (!value(arg, "--base", text) || !address("--base", text, 0xFFFF, n)) return false;
             options_.base = static_cast<uint16_t>(n);
+            options_.baseGiven = true;
             return true;
         }
         if (is(arg, "--dp")) {
@@ -174,6 +175,11 @@ private:
         if (is(arg, "--map")) {
             if (!value(arg, "--map", text)) return false;
             options_.mapFile = text;
+            return true;
+        }
+        if (is(arg, "--symbols")) {
+            if (!value(arg, "--symbols", text)) return false;
+            options_.symbolFile = text;
             return true;
         }
         return fail("unknown option " + arg + std::string(kHelpHint));

@@ -20,8 +20,10 @@ struct LinkOptions {
     OutputFormat format = OutputFormat::Srec;
     std::vector<SectionPlacement> sections;
     uint16_t base = 0;
+    bool baseGiven = false; // without --base the sections begin behind the direct page's
     uint8_t directPage = 0;
-    std::string mapFile; // empty: no map
+    std::string mapFile;    // empty: no map
+    std::string symbolFile; // empty: no symbol file
     bool help = false;
     bool version = false;
 };

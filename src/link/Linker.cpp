@@ -34,9 +34,11 @@ constexpr const char* kUsage =
     "                       .rom, .s19, .hex or .bin for the format)\n"
     "  --format FORMAT      raw, srec, ihex or decb (default srec)\n"
     "  --section NAME=ADDR  place section NAME at ADDR\n"
-    "  --base ADDR          where the other sections begin (default 0)\n"
+    "  --base ADDR          where the other sections begin (default: behind\n"
+    "                       the direct-page sections, else 0)\n"
     "  --dp PAGE            the direct page, 0 to $FF (default 0)\n"
     "  --map FILE           write the sections and symbols to FILE\n"
+    "  --symbols FILE       write each symbol as NAME EQU $ADDR to FILE\n"
     "  --help               print this summary and stop\n"
     "  --version            print the version and stop\n"
     "\n"
@@ -64,13 +66,33 @@ std::string baseName(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// The output and the map must not overwrite an input or each other; "" when they do not.
-std::string clashingNames(const LinkOptions& o, const std::string& output) {
+// The files the link writes must be none of its inputs and none of each
+// other, compared as files, however they are spelled; "" when they are not.
+std::string clashingFiles(Platform& platform, const LinkOptions& o, const std::string& output) {
+    struct Written {
+        const char* what;
+        const std::string& path;
+        std::string identity;
+    };
+    std::vector<Written> written;
+    written.push_back({"the output file", output, platform.fileIdentity(output)});
+    if (!o.mapFile.empty()) written.push_back({"the map file", o.mapFile, platform.fileIdentity(o.mapFile)});
+    if (!o.symbolFile.empty())
+        written.push_back({"the symbol file", o.symbolFile, platform.fileIdentity(o.symbolFile)});
+    auto spelled = [](const std::string& other, const std::string& path) {
+        return other == path ? std::string() : " (" + other + ")";
+    };
     for (const std::string& input : o.inputs) {
-        if (input == output) return "the output file " + output + " is also an input";
-        if (input == o.mapFile) return "the map file " + o.mapFile + " is also an input";
+        const std::string identity = platform.fileIdentity(input);
+        for (const Written& w : written)
+            if (w.identity == identity)
+                return std::string(w.what) + " " + w.path + " is also an input" + spelled(input, w.path);
     }
-    if (o.mapFile == output) return "the map file " + o.mapFile + " is also the output file";
+    for (size_t i = 1; i < written.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (written[i].identity == written[j].identity)
+                return std::string(written[i].what) + " " + written[i].path + " is also " + written[j].what +
+                       spelled(written[j].path, written[i].path);
     return "";
 }
 
@@ -99,7 +121,7 @@ int link(Platform& platform, const LinkOptions& options) {
     Link link(options);
     const std::string output =
         options.output.empty() ? defaultOutputName(options.inputs.front(), options.format) : options.output;
-    std::string error = clashingNames(options, output);
+    std::string error = clashingFiles(platform, options, output);
     if (!error.empty()) {
         link.error(error);
     } else {
@@ -115,6 +137,10 @@ int link(Platform& platform, const LinkOptions& options) {
         if (!options.mapFile.empty()) {
             std::string map = mapText(link);
             files.push_back({options.mapFile, std::vector<uint8_t>(map.begin(), map.end())});
+        }
+        if (!options.symbolFile.empty()) {
+            std::string symbols = symbolFileText(link);
+            files.push_back({options.symbolFile, std::vector<uint8_t>(symbols.begin(), symbols.end())});
         }
         if (writeFiles(platform, files, error)) return 0;
         link.error(error);

@@ -1,6 +1,7 @@
 #include "link/MapFile.h"
 
 #include <algorithm>
+#include <map>
 
 namespace v6809::link {
 
@@ -58,27 +59,28 @@ void sections(const Link& link, std::string& out) {
 }
 
 void symbols(const Link& link, std::string& out) {
-    std::vector<const PublicSymbol*> byName;
+    std::vector<const LinkedSymbol*> byName;
     size_t nameWidth = 6;
-    for (const PublicSymbol& s : link.publics) {
+    for (const LinkedSymbol& s : link.symbols) {
         byName.push_back(&s);
         nameWidth = std::max(nameWidth, s.name.size());
     }
-    std::sort(byName.begin(), byName.end(),
-              [](const PublicSymbol* a, const PublicSymbol* b) { return a->name < b->name; });
-    std::vector<const PublicSymbol*> byValue = byName;
+    // A name that several inputs carry keeps the inputs' order.
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const LinkedSymbol* a, const LinkedSymbol* b) { return a->name < b->name; });
+    std::vector<const LinkedSymbol*> byValue = byName;
     std::stable_sort(byValue.begin(), byValue.end(),
-                     [](const PublicSymbol* a, const PublicSymbol* b) { return a->value < b->value; });
+                     [](const LinkedSymbol* a, const LinkedSymbol* b) { return a->value < b->value; });
 
     out += "\nSymbols by name\n";
-    for (const PublicSymbol* s : byName)
+    for (const LinkedSymbol* s : byName)
         out.append("  ")
             .append(padded(s->name, nameWidth))
             .append(padded(formatAddress(s->value), 6))
             .append(link.inputs[s->input].path)
             .append("\n");
     out += "\nSymbols by address\n";
-    for (const PublicSymbol* s : byValue)
+    for (const LinkedSymbol* s : byValue)
         out.append("  ")
             .append(padded(formatAddress(s->value), 6))
             .append(padded(s->name, nameWidth))
@@ -101,6 +103,32 @@ std::string mapText(const Link& link) {
     else
         out.append("none");
     out += "\n";
+    return out;
+}
+
+std::string symbolFileText(const Link& link) {
+    // One line a name, so that the file can be included: a public, else the
+    // first input's symbol of that name.
+    std::map<std::string, const LinkedSymbol*> byName;
+    for (const LinkedSymbol& s : link.symbols) {
+        auto [at, added] = byName.emplace(s.name, &s);
+        if (!added && s.isPublic && !at->second->isPublic) at->second = &s;
+    }
+    struct Line {
+        unsigned address;
+        const std::string* name;
+    };
+    std::vector<Line> lines;
+    for (const auto& [name, s] : byName) lines.push_back({static_cast<unsigned>(s->value & 0xFFFF), &name});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.address < b.address; });
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const Line& l : lines) {
+        out.append(*l.name).append(" EQU $");
+        for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(l.address >> shift) & 0xF];
+        out += '\n';
+    }
     return out;
 }
 

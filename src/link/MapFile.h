@@ -3,8 +3,12 @@
 
 namespace v6809::link {
 
-// The text of --map: the sections with address, size and files, the public
-// symbols by name and by address, and the start address.
+// The text of --map: the sections with address, size and files, the symbols
+// (publics and debug symbols) by name and by address, and the start address.
 std::string mapText(const Link& link);
+
+// The text of --symbols: "NAME EQU $ADDR" for each name, sorted by address,
+// ties by name, which the assembler can INCLUDE.
+std::string symbolFileText(const Link& link);
 
 } // namespace v6809::link

@@ -114,13 +114,18 @@ void placeSections(Link& link) {
             link.error("option --section: no input has a section named " + option.name);
 
     for (Section& s : link.sections) chooseAddress(link, s);
-    Wide directPage = Wide{link.options.directPage} * 0x100;
-    Wide base = link.options.base;
-    for (Section& s : link.sections) {
+    const Wide pageStart = Wide{link.options.directPage} * 0x100;
+    Wide directPage = pageStart;
+    for (Section& s : link.sections)
         if (s.placedBy == PlacedBy::DirectPage) {
             s.address = directPage;
             directPage += s.length;
-        } else if (s.placedBy == PlacedBy::Base) {
+        }
+    // Without --base the other sections follow the direct-page ones, which
+    // would otherwise share their first addresses.
+    Wide base = link.options.baseGiven || directPage == pageStart ? Wide{link.options.base} : directPage;
+    for (Section& s : link.sections) {
+        if (s.placedBy == PlacedBy::Base) {
             s.address = base;
             base += s.length;
         }

@@ -6,39 +6,6 @@ namespace v6809::objfile {
 
 namespace {
 
-constexpr RecordType kSec = RecordType::SectionRelocation;
-constexpr RecordType kExt = RecordType::ExternalRelocation;
-
-// The type-02 byte sub-codes 03, 04 and 08 serve OffsetByteField as well: its
-// records are those of ImmediateByteField, so the file cannot tell them apart.
-constexpr RelocationKind kRelocationKinds[] = {
-    // record type, sub-code, field kind, extra bytes
-    {kSec, 0x03, "ImmediateByteField low byte", 0},
-    {kSec, 0x04, "ImmediateByteField high byte", kExtraDroppedLowByte},
-    {kSec, 0x08, "DirectByteField", kExtraLine},
-    {kSec, 0x02, "AddressField", 0},
-    {kSec, 0x10, "OffsetWordField", 0},
-    {kSec, 0x12, "RelativeWordField", kExtraLine | kExtraLocation | kExtraSize},
-    {kSec, 0x0A, "DataLongField", 0},
-    {kExt, 0x1A, "ImmediateByteField low byte", 0},
-    {kExt, 0x1B, "ImmediateByteField high byte", kExtraDroppedLowByte},
-    {kExt, 0x03, "ImmediateByteField", 0},
-    {kExt, 0x0E, "OffsetByteField", 0},
-    {kExt, 0x07, "DirectByteField", 0},
-    {kExt, 0x02, "AddressField", 0},
-    {kExt, 0x0F, "OffsetWordField", 0},
-    {kExt, 0x11, "RelativeWordField", kExtraLocation | kExtraSize},
-    {kExt, 0x09, "DataLongField", 0},
-};
-
-constexpr bool subCodesUnique() {
-    for (const auto& a : kRelocationKinds)
-        for (const auto& b : kRelocationKinds)
-            if (&a != &b && a.recordType == b.recordType && a.subCode == b.subCode) return false;
-    return true;
-}
-static_assert(subCodesUnique(), "a sub-code appears twice for one record type");
-
 std::string hex(uint64_t value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
@@ -126,11 +93,12 @@ std::string recordLine(const Record& r) {
     case RecordType::ExternalRelocation: {
         const RelocationKind& kind = *r.relocation;
         line += r.type == RecordType::SectionRelocation ? "section-reloc " : "extern-reloc ";
-        line += hex8(kind.subCode) + " " + kind.fieldKind + ":";
+        line += hex8(kind.subCode) + " " + kind.name + ":";
         if (r.type == RecordType::ExternalRelocation) line += " extern=" + hex16(r.externNumber);
         line += " offset=" + hex8(r.fieldOffset);
         if (r.type == RecordType::SectionRelocation) line += " section=" + hex8(r.section);
         if (kind.extras & kExtraDroppedLowByte) line += " droppedLowByte=" + hex8(r.droppedLowByte);
+        if (kind.extras & kExtraValueHigh) line += " valueHigh=" + hex8(r.valueHigh);
         if (kind.extras & kExtraLine) line += " line=" + hex16(r.line);
         if (kind.extras & kExtraLocation) line += " location=" + hex(r.location, 8);
         if (kind.extras & kExtraSize) line += " size=" + hex8(r.size);
@@ -284,6 +252,7 @@ bool readRecord(Cursor& in, Record& r) {
             r.section = in.u8();
         }
         if (r.relocation->extras & kExtraDroppedLowByte) r.droppedLowByte = in.u8();
+        if (r.relocation->extras & kExtraValueHigh) r.valueHigh = in.u8();
         if (r.relocation->extras & kExtraLine) r.line = in.u16();
         if (r.relocation->extras & kExtraLocation) r.location = in.u32();
         if (r.relocation->extras & kExtraSize) r.size = in.u8();
@@ -334,17 +303,6 @@ bool readDebugSymbol(Cursor& in, DebugSymbolRecord& d) {
 }
 
 } // namespace
-
-const RelocationKind* findRelocationKind(RecordType recordType, uint8_t subCode) {
-    for (const auto& kind : kRelocationKinds)
-        if (kind.recordType == recordType && kind.subCode == subCode) return &kind;
-    return nullptr;
-}
-
-uint32_t extraSize(const RelocationKind& kind) {
-    return (kind.extras & kExtraDroppedLowByte ? 1 : 0) + (kind.extras & kExtraLine ? 2 : 0) +
-           (kind.extras & kExtraLocation ? 4 : 0) + (kind.extras & kExtraSize ? 1 : 0);
-}
 
 bool readObjectFile(std::span<const uint8_t> bytes, ObjectFile& file, ReadError& error) {
     file = ObjectFile{};

@@ -6,6 +6,7 @@
 // that they never meet the assembler's in-memory records of the same names
 // (the in-memory SectionEntry has fields the file does not carry).
 #include "expr/Value80.h"
+#include "object/RelocationKinds.h"
 
 #include <array>
 #include <cstdint>
@@ -81,37 +82,6 @@ struct SectionEntry {
     uint8_t used = 0;
 };
 
-enum class RecordType : uint8_t {
-    Code = 0x01,
-    SectionRelocation = 0x02,
-    ExternalRelocation = 0x03,
-    Section = 0x04,
-    Location = 0x05,
-    StartAddress = 0x06,
-    DirectPage = 0x08,
-    End = 0x7E,
-};
-
-// Bytes a relocation sub-code carries after the common ones, in this file order.
-constexpr uint8_t kExtraDroppedLowByte = 0x01; // 1 byte
-constexpr uint8_t kExtraLine = 0x02;           // 2 bytes
-constexpr uint8_t kExtraLocation = 0x04;       // 4 bytes
-constexpr uint8_t kExtraSize = 0x08;           // 1 byte
-
-// One relocation sub-code: the record type it belongs to, the field kind that
-// produces it and the extra bytes that follow.
-struct RelocationKind {
-    RecordType recordType;
-    uint8_t subCode;
-    const char* fieldKind;
-    uint8_t extras;
-};
-
-// The entry for a sub-code of a type-02 or type-03 record, or nullptr.
-const RelocationKind* findRelocationKind(RecordType recordType, uint8_t subCode);
-// How many extra bytes follow the common part of such a record.
-uint32_t extraSize(const RelocationKind& kind);
-
 // One record of the record stream, decoded. Only the fields of its type are set.
 struct Record {
     uint32_t offset = 0;
@@ -122,6 +92,7 @@ struct Record {
     uint16_t externNumber = 0;                  // ExternalRelocation
     uint8_t section = 0;                        // SectionRelocation, Section, StartAddress of kind 2
     uint8_t droppedLowByte = 0;                 // the extras, as relocation->extras says
+    uint8_t valueHigh = 0;
     uint16_t line = 0;
     uint32_t location = 0;
     uint8_t size = 0;

@@ -137,6 +137,11 @@ namespace {
 
 } // namespace
 
+void writeCodeWithRelocations(Assembler& as, const uint8_t* code, size_t n) {
+    writeCodeRecord(as, code, n);
+    appendRelocations(as);
+}
+
 void writeLineRecords(Assembler& as) {
     ObjectWriter& w = as.object;
     size_t n = static_cast<size_t>(as.line.codeCount);

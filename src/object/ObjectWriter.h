@@ -74,6 +74,9 @@ void queueLocationRecord(Assembler& as);
 // A block of code handed over by BLKB and its kind: a code record of its own,
 // with the pending location record in front.
 void writeCodeRecord(Assembler& as, const uint8_t* code, size_t n);
+// The same, followed by the relocation records declared for that code, which
+// are then emptied.
+void writeCodeWithRelocations(Assembler& as, const uint8_t* code, size_t n);
 
 // Header, reserved block and external count, before pass 1.
 void writeObjectOpening(Assembler& as);

@@ -5,14 +5,25 @@
 
 namespace v6809 {
 
-void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly) {
-    const OperandToken& t = as.expr.slot(item);
-    ObjectWriter& w = as.object;
-    const uint8_t offset = static_cast<uint8_t>(as.line.codeCount);
-    const uint8_t section = static_cast<uint8_t>(t.sectionNumber);
-    const uint16_t line = static_cast<uint16_t>(as.run.lineCount); // the file has 16 bits
-    const uint32_t location = as.line.locationCounter.low32();
+namespace {
 
+using objfile::RecordType;
+using objfile::RelocationKind;
+using objfile::Selection;
+
+// The common part and the extra bytes of a record, in file order.
+struct RecordFacts {
+    uint8_t offset;
+    uint8_t section;
+    uint16_t externNumber;
+    uint8_t droppedLowByte;
+    uint8_t valueHigh;
+    uint16_t line;
+    uint32_t location;
+    uint8_t size;
+};
+
+void appendRecord(std::vector<uint8_t>& out, const RelocationKind& kind, const RecordFacts& f) {
     // The record is built here and appended in one piece.
     uint8_t record[16];
     size_t n = 0;
@@ -21,95 +32,71 @@ void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size, bool s
         put(static_cast<uint8_t>(v));
         put(static_cast<uint8_t>(v >> 8));
     };
-    auto put32 = [&](uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    auto append = [&](std::vector<uint8_t>& out) {
-        if (n != 0) out.insert(out.end(), record, record + n);
-    };
+    put(static_cast<uint8_t>(kind.recordType));
+    if (kind.recordType == RecordType::ExternalRelocation) {
+        put16(f.externNumber);
+        put(f.offset);
+        put(kind.subCode);
+    } else {
+        put(kind.subCode);
+        put(f.offset);
+        put(f.section);
+    }
+    if (kind.extras & objfile::kExtraDroppedLowByte) put(f.droppedLowByte);
+    if (kind.extras & objfile::kExtraValueHigh) put(f.valueHigh);
+    if (kind.extras & objfile::kExtraLine) put16(f.line);
+    if (kind.extras & objfile::kExtraLocation) {
+        put16(f.location & 0xFFFF);
+        put16(f.location >> 16);
+    }
+    if (kind.extras & objfile::kExtraSize) put(f.size);
+    out.insert(out.end(), record, record + n);
+}
 
-    if (t.external) {
-        auto head = [&](uint8_t subCode) {
-            put(0x03);
-            put16(t.externNumber);
-            put(offset);
-            put(subCode);
-        };
-        switch (kind) {
-        case FieldKind::ImmediateByteField:
-            if (t.lowByte) {
-                head(0x1A);
-            } else if (t.highByte) {
-                head(0x1B);
-                put(t.droppedLowByte);
-            } else {
-                head(0x03);
-            }
-            break;
-        case FieldKind::OffsetByteField:
-            if (!sectionOnly) head(0x0E);
-            break;
-        case FieldKind::DirectByteField: head(0x07); break;
-        case FieldKind::AddressField: head(0x02); break;
-        case FieldKind::OffsetWordField: head(0x0F); break;
-        case FieldKind::RelativeWordField:
-            head(0x11);
-            put32(location);
-            put(static_cast<uint8_t>(size));
-            break;
-        case FieldKind::DataLongField: head(0x09); break;
-        }
-        return append(w.relocB);
-    }
-    if (!t.relocatable) return;
-    auto head = [&](uint8_t subCode) {
-        put(0x02);
-        put(subCode);
-        put(offset);
-        put(section);
-    };
-    switch (kind) {
-    case FieldKind::ImmediateByteField:
-    case FieldKind::OffsetByteField:
-        // A relocatable byte without "<" or ">" gets no record: the linker leaves it.
-        if (t.directPage && !t.highByte) {
-            head(0x08);
-            put16(line);
-        } else if (t.lowByte) {
-            head(0x03);
-        } else if (t.highByte) {
-            head(0x04);
-            put(t.droppedLowByte);
-        }
-        break;
-    case FieldKind::DirectByteField:
-        head(0x08);
-        put16(line);
-        break;
-    case FieldKind::AddressField: head(0x02); break;
-    case FieldKind::OffsetWordField: head(0x10); break;
-    case FieldKind::RelativeWordField:
+} // namespace
+
+void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size) {
+    const OperandToken& t = as.expr.slot(item);
+    if (!t.external) {
+        if (!t.relocatable) return;
         // Within its own section a PC-relative field needs no fix-up.
-        if (t.sectionNumber == as.line.currentSection) break;
-        head(0x12);
-        put16(line);
-        put32(location);
-        put(static_cast<uint8_t>(size));
-        break;
-    case FieldKind::DataLongField: head(0x0A); break;
+        if (kind == FieldKind::RelativeWordField && t.sectionNumber == as.line.currentSection) return;
     }
-    append(w.relocA);
+    // A byte that "<" or ">" selected is the last byte of its field; the bytes
+    // before it are zero, as the selection left them. A displacement has no such byte.
+    Selection selection = Selection::Whole;
+    if (kind != FieldKind::RelativeWordField)
+        selection = t.lowByte ? Selection::LowByte : t.highByte ? Selection::HighByte : Selection::Whole;
+    const RecordType type = t.external ? RecordType::ExternalRelocation : RecordType::SectionRelocation;
+    const RelocationKind& row = objfile::relocationFor(type, kind, selection);
+    const int into = selection == Selection::Whole ? 0 : fieldBytes(kind) - 1;
+    RecordFacts facts{
+        static_cast<uint8_t>(as.line.codeCount + into),
+        static_cast<uint8_t>(t.sectionNumber),
+        t.externNumber,
+        t.droppedLowByte,
+        as.expr.result.value.byte(1),
+        static_cast<uint16_t>(as.run.lineCount), // the file has 16 bits
+        as.line.locationCounter.low32(),
+        static_cast<uint8_t>(size),
+    };
+    appendRecord(t.external ? as.object.relocB : as.object.relocA, row, facts);
 }
 
 void declareAbsoluteTarget(Assembler& as, int size) {
     if (as.run.passNumber == 1) return;
-    std::vector<uint8_t>& out = as.object.relocA;
-    out.insert(out.end(),
-               {0x02, 0x12, static_cast<uint8_t>(as.line.codeCount), objfile::kAbsoluteTargetSection});
-    putLittle16(out, as.run.lineCount & 0xFFFF);
-    putLittle32(out, as.line.locationCounter.low32());
-    out.push_back(static_cast<uint8_t>(size));
+    RecordFacts facts{static_cast<uint8_t>(as.line.codeCount),
+                      objfile::kAbsoluteTargetSection,
+                      0,
+                      0,
+                      0,
+                      static_cast<uint16_t>(as.run.lineCount),
+                      as.line.locationCounter.low32(),
+                      static_cast<uint8_t>(size)};
+    appendRecord(
+        as.object.relocA,
+        objfile::relocationFor(RecordType::SectionRelocation, FieldKind::RelativeWordField, Selection::Whole),
+        facts);
 }
 
 } // namespace v6809

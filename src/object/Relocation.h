@@ -1,36 +1,24 @@
 #pragma once
 #include "core/Assembler.h"
+#include "object/RelocationKinds.h"
 
 #include <cstdint>
 
 namespace v6809 {
 
-// The kinds of operand fields the linker may have to patch.
-enum class FieldKind : uint8_t {
-    ImmediateByteField,
-    OffsetByteField,
-    DirectByteField,
-    AddressField,
-    OffsetWordField,
-    RelativeWordField,
-    DataLongField,
-};
-
 // The record of a field of operand slot `item` that is external or
 // relocatable, in pass 2: see declareField.
-void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size, bool sectionOnly);
+void appendFieldRecord(Assembler& as, FieldKind kind, int item, int size);
 
 // Declared just before a field's bytes are appended: turns what the evaluator
 // learned about operand slot `item` into a section-relative (02) or external
-// (03) record for the line. `sectionOnly` drops the external record, for the
-// 8-bit PC-relative offsets. Inline, since most fields need no record: pass 1
+// (03) record for the line. Inline, since most fields need no record: pass 1
 // writes none, and an absolute field needs none.
-inline void declareField(Assembler& as, FieldKind kind, int item = 1, int size = 2,
-                         bool sectionOnly = false) {
+inline void declareField(Assembler& as, FieldKind kind, int item = 1, int size = 2) {
     if (as.run.passNumber == 1) return;
     const OperandToken& t = as.expr.slot(item);
     if (!t.external && !t.relocatable) return;
-    appendFieldRecord(as, kind, item, size, sectionOnly);
+    appendFieldRecord(as, kind, item, size);
 }
 // --absolute-targets: a PC-relative field of `size` bytes holds the displacement
 // to an absolute address from where the assembler placed the line. The record

@@ -81,12 +81,6 @@ void MemoryPlatform::close(Handle h) {
 
 bool MemoryPlatform::remove(const std::string& path) { return files.erase(path) != 0; }
 
-// Files in memory have no other name than their path.
-std::string MemoryPlatform::fileIdentity(Handle h) {
-    OpenFile* f = find(h);
-    return f == nullptr ? "handle:" + std::to_string(h) : f->path;
-}
-
 bool MemoryPlatform::readLine(std::string& line) {
     line.clear();
     if (input.empty()) return false;

@@ -37,7 +37,8 @@ public:
     uint64_t position(Handle h) override;
     void close(Handle h) override;
     bool remove(const std::string& path) override;
-    std::string fileIdentity(Handle h) override;
+    // The names are the files: two spellings of one name are one file.
+    std::string fileIdentity(const std::string& path) override { return lexicalPath(path); }
 
     void writeOut(std::string_view text) override { output.append(text); }
     void writeError(std::string_view text) override { errorOutput.append(text); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace v6809 {
 
@@ -37,9 +38,10 @@ public:
     virtual uint64_t position(Handle h) = 0;
     virtual void close(Handle h) = 0;
     virtual bool remove(const std::string& path) = 0;
-    // What tells two open files apart, whatever names they were opened by:
-    // equal texts mean the same file.
-    virtual std::string fileIdentity(Handle h) = 0;
+    // A key that two paths share exactly when they name the same file, however
+    // they are spelled: the file itself when it exists (links included), else
+    // the place where it would be created.
+    virtual std::string fileIdentity(const std::string& path) = 0;
 
     // Console. Output is buffered; it is flushed before standard input is read.
     virtual void writeOut(std::string_view text) = 0;
@@ -63,5 +65,28 @@ public:
 
     virtual DateTime now() = 0;
 };
+
+// A path with its "." components and empty ones dropped and each ".." taking
+// away the component before it, where there is one ("/.." is "/").
+inline std::string lexicalPath(std::string_view path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (part != ".." || !absolute) {
+            parts.push_back(part);
+        }
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out.append(i == 0 ? "" : "/").append(parts[i]);
+    return out.empty() ? "." : out;
+}
 
 } // namespace v6809

@@ -131,10 +131,20 @@ void PosixPlatform::close(Handle h) {
 
 bool PosixPlatform::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-std::string PosixPlatform::fileIdentity(Handle h) {
+std::string PosixPlatform::fileIdentity(const std::string& path) {
     struct stat st;
-    if (fstat(h, &st) != 0) return "fd:" + std::to_string(h);
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    if (::stat(path.c_str(), &st) == 0)
+        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    // Not there yet: its directory as the system resolves it, and its name.
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (char* real = ::realpath(dir.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return "path " + lexicalPath(resolved + "/" + name);
+    }
+    return "path " + lexicalPath(path);
 }
 
 void PosixPlatform::writeOut(std::string_view text) {

@@ -23,7 +23,7 @@ public:
     uint64_t position(Handle h) override;
     void close(Handle h) override;
     bool remove(const std::string& path) override;
-    std::string fileIdentity(Handle h) override;
+    std::string fileIdentity(const std::string& path) override;
 
     void writeOut(std::string_view text) override;
     void writeError(std::string_view text) override;

@@ -167,7 +167,7 @@ IncludeOpen openInclude(Assembler& as, const std::string& name) {
     }
     if (h == Platform::kNoFile) return IncludeOpen::NotFound;
 
-    std::string identity = as.platform.fileIdentity(h);
+    std::string identity = as.platform.fileIdentity(path);
     bool open = identity == src.main.identity || identity == includer.identity;
     for (int d = 1; d <= src.includeDepth && !open; ++d) open = src.fileAt(d).identity == identity;
     if (open) {

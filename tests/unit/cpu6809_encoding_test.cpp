@@ -665,10 +665,14 @@ std::vector<LabelCase> labelCases() {
         {hereThenLineAt(124), " LDY HERE,PCR", {0x10, 0xAE, 0x8D, 0xFF, 0x7F}, ""}, // -129
         {here, " LDA [HERE,PCR]", {0xA6, 0x9C, 0xFC}, ""},
         {hereThenLineAt(125), " LDA [HERE,PCR]", {0xA6, 0x9D, 0xFF, 0x7F}, ""},
-        // The direct page test looks at the value before relocatability, so a label
-        // whose value lies in page 0 is addressed direct.
-        {here, " LDA HERE", {0x96, 0x00}, ""},
-        {here, " JSR HERE", {0x9D, 0x00}, ""},
+        // A label of a section that is not a direct-page one lands wherever the
+        // linker puts its section: it is addressed extended whatever its value;
+        // "<" still asks for the direct form, and a PAGE0 label gets it.
+        {here, " LDA HERE", {0xB6, 0x00, 0x00}, ""},
+        {here, " JSR HERE", {0xBD, 0x00, 0x00}, ""},
+        {here, " LDA <HERE", {0x96, 0x00}, ""},
+        {" PAGE0\nV RMB 1\n CODE\n", " LDA V", {0x96, 0x00}, ""},
+        {" PAGE0\nV RMB 1\n CODE\n", " JSR V", {0x9D, 0x00}, ""},
         {here, " LDA >HERE", {0xB6, 0x00, 0x00}, ""},
         {far, " LDA FAR", {0xB6, 0x01, 0x00}, ""},
         {here, " LDA [HERE]", {0xA6, 0x9F, 0x00, 0x00}, ""},

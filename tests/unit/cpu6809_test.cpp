@@ -132,9 +132,15 @@ TEST(Cpu6809, CasesThatNeedDeclarations) {
         {" EXTERN PAGE0 EXT", " LDA EXT,X", {0xA6, 0x88, 0x00}, ""},
         {" EXTERN PAGE0 EXT", " LDA EXT,PCR", {0xA6, 0x8D, 0x00, 0x00}, ""},
         {" EXTERN PAGE0 EXT", " LDA EXT", {0x96, 0x00}, ""},
-        // Branches stay in their section.
-        {" DATA\nX NOP\n CODE", " BRA X", {0x20, 0xFE}, "BRANCHES MUST BE WITHIN CURRENT SECTION"},
-        {" DATA\nX NOP\n CODE", " LBRA X", {0x16, 0xFF, 0xFD}, "BRANCHES MUST BE WITHIN CURRENT SECTION"},
+        // A long branch to another section is left to the linker, with the
+        // displacement from X at DATA's 0 to the end at CODE's 3; a short one
+        // cannot be checked there.
+        {" DATA\nX NOP\n CODE",
+         " BRA X",
+         {0x20, 0xFE},
+         "BRANCHES MUST BE WITHIN CURRENT SECTION"},
+        {" DATA\nX NOP\n CODE", " LBRA X", {0x16, 0xFF, 0xFD}, ""},
+        {" DATA\nX NOP\n CODE", " LBNE X", {0x10, 0x26, 0xFF, 0xFC}, ""},
         {" SETDP $12", " LDA $1234", {0x96, 0x34}, ""},
         {" SETDP $12",
          " LDA <$34",
@@ -215,7 +221,7 @@ TEST(Cpu6809, ForcedOffsetSizes) {
         {" DATA\nD FCB 0\n CODE",
          " LEAX <D,PCR",
          {0x30, 0x8C, 0xFD},
-         "BRANCHES MUST BE WITHIN CURRENT SECTION"},
+         "8-BIT OFFSET ACROSS SECTIONS CANNOT BE CHECKED.  USE >n,PCR"},
         // Without a register < and > keep choosing direct and extended.
         {"", " LDA <$10", {0x96, 0x10}, ""},
         {"", " LDA >$10", {0xB6, 0x00, 0x10}, ""},
@@ -236,9 +242,45 @@ TEST(Cpu6809, AbsoluteTargetsAreAddressesWithTheOption) {
             {" ORG $3000", " BRA $3100", {0x20, 0xFE}, "RELATIVE JUMP TOO LARGE"},
             {" ORG $FFFE", " BRA $0002", {0x20, 0x02}, ""}, // addresses wrap at 64K
             {"L NOP", " BRA L", {0x20, 0xFD}, ""},          // a label stays a label
+            // In a section without ORG the linker moves the code, so an absolute
+            // target takes the 16-bit form unless "<" asks for 8 bits:
+            // $FFF0 - (0 + 4), $0010 - (0 + 4), then + 1 for the 3-byte form.
+            {"", " LDA $FFF0,PCR", {0xA6, 0x8D, 0xFF, 0xEC}, ""},
+            {"", " LEAX $0010,PCR", {0x30, 0x8D, 0x00, 0x0C}, ""},
+            {"", " LDA <$0010,PCR", {0xA6, 0x8C, 0x0D}, ""},
+            {"", " LDA [$0010,PCR]", {0xA6, 0x9D, 0x00, 0x0C}, ""},
         },
         option);
     // Without the option an absolute operand is the displacement itself.
     expectSourceCases(
         {{" ORG $3000", " BRA 5", {0x20, 0x05}, ""}, {" ORG $3000", " LDA 5,PCR", {0xA6, 0x8C, 0x05}, ""}});
+}
+
+// A value may rest on the symbols of one section, whose move the linker adds;
+// symbols of two sections, or a section's beside an external, make a value no
+// record could carry. START and THERE are at 0 and 1 of CODE, MSG at 0 of DATA.
+TEST(Cpu6809, SymbolsOfTwoSectionsMakeNoOperand) {
+    const std::string prelude = " EXTERN E\nSTART NOP\nTHERE NOP\n DATA\nMSG FCB 0\n CODE";
+    const std::string mixed = "SYMBOLS OF DIFFERENT SECTIONS.  KEEP THEM IN ONE SECTION";
+    const std::string withExternal = "EXTERNAL AND RELOCATABLE SYMBOL IN SAME OPERAND";
+    struct Case {
+        const char* line;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {" LDU #MSG-START", {0xCE, 0x00, 0x00}, mixed},
+        {" LDU #MSG+START", {0xCE, 0x00, 0x00}, mixed},
+        {" FDB MSG-THERE", {0xFF, 0xFF}, mixed},
+        {" LDU #THERE-START", {0xCE, 0x00, 0x01}, ""},     // one section: a constant
+        {" LDU #MSG+THERE-START", {0xCE, 0x00, 0x01}, ""}, // relocatable in DATA
+        {" LDU #E+START", {0xCE, 0x00, 0x00}, withExternal},
+        {" LDU #E+THERE-START", {0xCE, 0x00, 0x01}, ""}, // the external plus a constant
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LineCode r = assembleLine(c.line, prelude);
+        EXPECT_EQ(r.bytes, c.bytes);
+        EXPECT_EQ(r.error, c.error);
+    }
 }

@@ -5,10 +5,14 @@
 #include "link/FixUpRules.h"
 #include "link/LinkOptions.h"
 #include "link/Linker.h"
+#include "platform/PosixPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +262,26 @@ const FixUpCase kFixUpCases[] = {
      {0x00, 0x00, 0x30, 0x01}}, // 0A
     // ORG 0 is no origin: the section follows the base
     {" ORG 0\nHERE NOP\n FDB HERE\n", {"--base", "$4000"}, 0x4000, {0x12, 0x40, 0x00}},
+    // A label of CODE is addressed extended wherever CODE goes: START = $E005.
+    {" NOP\n NOP\n NOP\n NOP\n NOP\nSTART NOP\n JMP START\n",
+     {"--base", "$E000"},
+     0xE006,
+     {0x7E, 0xE0, 0x05}},
+    // An 8-bit field of a relocatable value (05, 0F): the value's final byte.
+    {" LDA #MSG\n DATA\nMSG FCB 0\n", {"--section", "DATA=$0042"}, 0x1000, {0x86, 0x42}},
+    {" FCB MSG+1\n DATA\nMSG FCB 0\n", {"--section", "DATA=$00F0"}, 0x1000, {0xF1}},
+    {" LDA #MSG-$1000\n DATA\nMSG FCB 0\n", {"--section", "DATA=$1010"}, 0x1000, {0x86, 0x10}},
+    {" LDA <M,X\n DATA\nM FCB 0\n", {"--section", "DATA=$0005"}, 0x1000, {0xA6, 0x88, 0x05}},
+    {" PAGE0\n RMB $7F\nV RMB 1\n CODE\n LDA V,X\n", {}, 0x1000, {0xA6, 0x88, 0x7F}},
+    // A byte selected from a word (03 in the word's low byte).
+    {" FDB <L\n DATA\n FCB 0,0\nL FCB 0\n", {"--section", "DATA=$30FF"}, 0x1000, {0x00, 0x01}},
+    // A block filled with a relocatable value: one fix-up a word.
+    {" BLKW 2,L\n DATA\nL FCB 0\n", {"--section", "DATA=$3000"}, 0x1000, {0x30, 0x00, 0x30, 0x00}},
+    // Long branches to another section (12): D = $3001, from the ends at $1003 and $1007.
+    {" LBRA D\n LBNE D\n DATA\n FCB 0\nD FCB 0\n",
+     {"--section", "DATA=$3000"},
+     0x1000,
+     {0x16, 0x1F, 0xFE, 0x10, 0x26, 0x1F, 0xFA}},
 };
 
 TEST(LinkFixUps, EverySubCodeGivesTheBytesWorkedOutByHand) {
@@ -344,6 +368,12 @@ TEST(LinkFixUps, AbsoluteTargetsAssembledWithTheOptionFollowAMovedSection) {
     // Left at its origin nothing changes.
     ASSERT_EQ(w.link({"--format", "raw", "-o", "abs.rom", "abs"}), 0) << w.p.errorOutput;
     EXPECT_EQ(w.file("abs.rom"), (Bytes{0x8D, 0x0E, 0x17, 0x90, 0x79, 0xA6, 0x8C, 0x08}));
+    // Without ORG the offset takes 16 bits, which reach the target from any
+    // base: $FFF0 - ($E000 + 4).
+    test::addFile(w.p, "rel.asm", " LEAX $FFF0,PCR\n");
+    ASSERT_EQ(runMain(w.p, {"-q", "--absolute-targets", "rel", "-N"}), 0) << w.p.output;
+    ASSERT_EQ(w.link({"--base", "$E000", "--format", "raw", "-o", "rel.rom", "rel"}), 0) << w.p.errorOutput;
+    EXPECT_EQ(w.file("rel.rom"), (Bytes{0x30, 0x8D, 0x1F, 0xEC}));
 }
 
 TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
@@ -365,6 +395,77 @@ TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
     for (int i = 0; i < 127; ++i) expected.insert(expected.end(), {0x00, 0x01});
     expected.push_back(0x12);
     EXPECT_EQ(w.file("cut.rom"), expected);
+}
+
+// Without --base the sections placed one after another begin behind the
+// direct-page sections: PAGE0 takes $0000-$0002 (or $2000-$2002 with --dp
+// $20), CODE follows with LDA W (W the third byte of PAGE0, direct), then DATA.
+TEST(LinkPlacement, WithoutABaseTheSectionsFollowTheDirectPage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string sections; // the map's section lines
+    };
+    const Case cases[] = {
+        {{},
+         "  PAGE0   $0000-$0002  $0003  direct page a.obj\n"
+         "  CODE    $0003-$0004  $0002  base        a.obj\n"
+         "  DATA    $0005-$0005  $0001  base        a.obj\n"},
+        {{"--dp", "$20"},
+         "  PAGE0   $2000-$2002  $0003  direct page a.obj\n"
+         "  CODE    $2003-$2004  $0002  base        a.obj\n"
+         "  DATA    $2005-$2005  $0001  base        a.obj\n"},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        w.assemble(Module{"a", " PAGE0\nV RMB 2\nW RMB 1\n CODE\n LDA W\n DATA\n FCB 1\n"});
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--format", "raw", "--map", "a.map", "-o", "a.rom", "a"});
+        ASSERT_EQ(w.link(args), 0) << w.p.errorOutput;
+        EXPECT_EQ(w.file("a.rom"), (Bytes{0x96, 0x02, 0x01}));
+        EXPECT_EQ(w.text("a.map").substr(0, w.text("a.map").find("\nSymbols")),
+                  "Sections\n  Section Address      Size   Placed      Files\n" + c.sections);
+    }
+}
+
+// The map and the symbol file hold the debug symbols too, at their final
+// addresses: a's CODE at $E000 (START, then LOOP at $E003), b's behind it
+// (PUTS at $E005, its own LOOP at $E006), b's DATA at $E007 (MSG); K is a's
+// constant. The symbol file keeps one LOOP, the first input's.
+TEST(LinkSymbols, MapAndSymbolFileHoldEverySymbolAtItsAddress) {
+    Workspace w;
+    w.assemble(std::vector<Module>{
+        {"a", " SYMBOLS\n GLOBAL START\n EXTERN PUTS\nSTART JSR PUTS\nLOOP BRA LOOP\nK EQU $1234\n"},
+        {"b", " SYMBOLS\n GLOBAL PUTS\nPUTS RTS\nLOOP NOP\n DATA\nMSG FCB 0\n"}});
+    ASSERT_EQ(w.link({"--base", "$E000", "--map", "p.map", "--symbols", "p.sym", "-o", "p.s19", "a", "b"}), 0)
+        << w.p.errorOutput;
+    const std::string map = w.text("p.map");
+    EXPECT_EQ(map.substr(map.find("\nSymbols by name")), "\nSymbols by name\n"
+                                                         "  K      $1234  a.obj\n"
+                                                         "  LOOP   $E003  a.obj\n"
+                                                         "  LOOP   $E006  b.obj\n"
+                                                         "  MSG    $E007  b.obj\n"
+                                                         "  PUTS   $E005  b.obj\n"
+                                                         "  START  $E000  a.obj\n"
+                                                         "\n"
+                                                         "Symbols by address\n"
+                                                         "  $1234  K      a.obj\n"
+                                                         "  $E000  START  a.obj\n"
+                                                         "  $E003  LOOP   a.obj\n"
+                                                         "  $E005  PUTS   b.obj\n"
+                                                         "  $E006  LOOP   b.obj\n"
+                                                         "  $E007  MSG    b.obj\n"
+                                                         "\n"
+                                                         "Start address none\n");
+    EXPECT_EQ(w.text("p.sym"), "K EQU $1234\n"
+                               "START EQU $E000\n"
+                               "LOOP EQU $E003\n"
+                               "PUTS EQU $E005\n"
+                               "MSG EQU $E007\n");
+    // The assembler reads the file back as the symbols' values.
+    test::addFile(w.p, "use.asm", " INCLUDE p.sym\n JMP LOOP\n FDB MSG,K\n");
+    ASSERT_EQ(runMain(w.p, {"-q", "use", "-N"}), 0) << w.p.output;
+    ASSERT_EQ(w.link({"--format", "raw", "-o", "use.rom", "use"}), 0) << w.p.errorOutput;
+    EXPECT_EQ(w.file("use.rom"), (Bytes{0x7E, 0xE0, 0x03, 0xE0, 0x07, 0x12, 0x34}));
 }
 
 struct ErrorCase {
@@ -397,22 +498,19 @@ const ErrorCase kErrorCases[] = {
     {{{"a", " EXTERN BIG\n FCB BIG\n"}, kLimits},
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000230: ImmediateByteField at $1000 for external BIG: $0123 does "
-     "not "
-     "fit in 8 bits (-128 to 255)\n"},
+     "not fit in 8 bits (-128 to 255); take one byte of it with < or >\n"},
     {{{"a", " EXTERN PAGE0 PF\n LDA PF,X\n"}, kLimits},
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000232: OffsetByteField at $1002 for external PF: $00F0 does not "
-     "fit "
-     "in 8 bits (-128 to 127)\n"},
+     "fit in 8 bits (-128 to 127); write >n,R for a 16-bit offset\n"},
     {{{"a", " EXTERN PAGE0 Q\n LDA Q\n"}, kLimits},
      {"--base", "$1000"},
      "v6809link: a.obj: record at offset 000231: DirectByteField at $1001 for external Q: address $0123 is "
-     "not "
-     "in direct page $00\n"},
+     "not in direct page $00; write >n for extended addressing\n"},
     {{{"a", " PAGE0\nV RMB 1\n CODE\n LDA V\n"}},
      {"--base", "$1000", "--section", "PAGE0=$0100"},
      "v6809link: a.obj: line 4: DirectByteField at $1001 for section PAGE0: address $0100 is not in direct "
-     "page $00\n"},
+     "page $00; write >n for extended addressing\n"},
     {{{"a", " LEAX DT,PCR\n DATA\nDT FCB 0\n"}},
      {"--base", "$1000", "--section", "DATA=$9004"},
      "v6809link: a.obj: line 1: RelativeWordField at $1002 for section DATA: displacement $8000 to $9004 "
@@ -433,11 +531,20 @@ const ErrorCase kErrorCases[] = {
     {{{"a", " PAGE0\n RMB 300\n"}},
      {},
      "v6809link: section PAGE0 of a.obj ($0000-$012B) does not fit in direct page $00\n"},
-    // A backward reference below $0100 is assembled direct, so CODE is a direct-page section.
-    {{{"a", "GO NOP\n JMP GO\n RMB 300\n"}},
+    // A label forced direct with "<" makes CODE a direct-page section.
+    {{{"a", "GO NOP\n JMP <GO\n RMB 300\n"}},
      {"--base", "$1000"},
      "v6809link: section CODE of a.obj ($0000-$012E) does not fit in direct page $00, where the direct-page "
      "fix-up on line 2 of a.obj puts it\n"},
+    {{{"a", " LDA #MSG\n DATA\nMSG FCB 0\n"}},
+     {"--base", "$1000", "--section", "DATA=$E0F0"},
+     "v6809link: a.obj: line 1: ImmediateByteField at $1001 for section DATA: $E0F0 does not fit in 8 bits "
+     "(-128 to 255); take one byte of it with < or >\n"},
+    // V at $0080 as an offset would read X-128.
+    {{{"a", " PAGE0\n RMB $80\nV RMB 1\n CODE\n LDA V,X\n"}},
+     {"--base", "$1000"},
+     "v6809link: a.obj: line 5: OffsetByteField at $1002 for section PAGE0: $0080 does not fit in 8 bits "
+     "(-128 to 127); write >n,R for a 16-bit offset\n"},
     {{{"a", " NOP\n"}},
      {"--section", "CDOE=$1000"},
      "v6809link: option --section: no input has a section named CDOE\n"},
@@ -506,6 +613,65 @@ TEST(LinkErrors, AfterFiftyMessagesTheRestAreCounted) {
     w.assemble(Module{"a", source});
     EXPECT_EQ(w.link({"a"}), 1);
     EXPECT_EQ(w.p.errorOutput, expected + "v6809link: 2 more errors\n");
+}
+
+// However a written file is spelled, it is compared with the inputs and the
+// other written files as a file: a.obj stays as it was.
+TEST(LinkOutput, NoInputIsWrittenOverHoweverItIsSpelled) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-o", "./a.obj"}, "the output file ./a.obj is also an input (a.obj)"},
+        {{"-o", "sub/../a.obj"}, "the output file sub/../a.obj is also an input (a.obj)"},
+        {{"--map", ".//a.obj"}, "the map file .//a.obj is also an input (a.obj)"},
+        {{"--symbols", "a.obj"}, "the symbol file a.obj is also an input"},
+        {{"-o", "out.s19", "--map", "./out.s19"}, "the map file ./out.s19 is also the output file (out.s19)"},
+        {{"--map", "out.map", "--symbols", "out.map"}, "the symbol file out.map is also the map file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Workspace w;
+        w.assemble(Module{"a", " NOP\n"});
+        const Bytes before = w.file("a.obj");
+        std::vector<std::string> args = c.args;
+        args.push_back("a");
+        EXPECT_EQ(w.link(args), 1);
+        EXPECT_EQ(w.p.errorOutput, "v6809link: " + c.message + "\n");
+        EXPECT_EQ(w.file("a.obj"), before);
+        EXPECT_EQ(w.p.files.size(), 2u); // a.asm and a.obj
+    }
+}
+
+// The same on real files: a symbolic link and a path through another directory.
+TEST(LinkOutput, NoInputIsWrittenOverThroughALinkOrAnotherPath) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("v6809link-test-" + std::to_string(std::random_device{}()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    Workspace w;
+    w.assemble(Module{"a", " NOP\n"});
+    const Bytes object = w.file("a.obj");
+    {
+        std::ofstream out(dir / "a.obj", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(object.data()), static_cast<std::streamsize>(object.size()));
+    }
+    fs::create_symlink(dir / "a.obj", dir / "link.obj");
+    const std::string input = (dir / "a.obj").string();
+    for (const std::string& output : {(dir / "link.obj").string(), (dir / "sub" / ".." / "a.obj").string()}) {
+        SCOPED_TRACE(output);
+        PosixPlatform platform;
+        EXPECT_EQ(link::runLinker(platform, {"-o", output, input}), 1);
+        std::ifstream in(input, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), object);
+    }
+    // A file of another name is written.
+    PosixPlatform platform;
+    EXPECT_EQ(link::runLinker(platform, {"-o", (dir / "sub" / "a.s19").string(), input}), 0);
+    EXPECT_TRUE(fs::exists(dir / "sub" / "a.s19"));
+    fs::remove_all(dir);
 }
 
 TEST(LinkOutput, AShortWriteRemovesTheOutputFile) {

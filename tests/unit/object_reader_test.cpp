@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "object/ObjectReader.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,10 @@ TEST(ObjectReader, EveryRelocationSubCodeAndRecordKind) {
         {{0x02, 0x03, 0x01, 0x01}, "02 section-reloc 03 ImmediateByteField low byte: offset=01 section=01"},
         {{0x02, 0x04, 0x01, 0x01, 0x34},
          "02 section-reloc 04 ImmediateByteField high byte: offset=01 section=01 droppedLowByte=34"},
+        {{0x02, 0x05, 0x01, 0x01, 0x12, 0x07, 0x00},
+         "02 section-reloc 05 ImmediateByteField: offset=01 section=01 valueHigh=12 line=0007"},
+        {{0x02, 0x0F, 0x02, 0x02, 0xFF, 0x34, 0x12},
+         "02 section-reloc 0F OffsetByteField: offset=02 section=02 valueHigh=FF line=1234"},
         {{0x02, 0x08, 0x01, 0x02, 0x10, 0x01},
          "02 section-reloc 08 DirectByteField: offset=01 section=02 line=0110"},
         {{0x02, 0x02, 0x01, 0x00}, "02 section-reloc 02 AddressField: offset=01 section=00"},
@@ -428,4 +433,128 @@ TEST(ObjectReader, Value80Text) {
     EXPECT_EQ(formatValue80(Value80::fromWide(0xABC)), "0ABC");
     EXPECT_EQ(formatValue80(Value80::fromWide(0x10000)), "10000");
     EXPECT_EQ(formatValue80(Value80::allOnes()), "FFFFFFFFFFFFFFFFFFFF");
+}
+
+namespace {
+
+// The relocation records that follow the last code record of `source`,
+// assembled without an error, as v6809dump shows them without their offsets;
+// the code record itself comes first.
+std::vector<std::string> lastCodeAndRecords(const std::string& source) {
+    test::Result r = test::assemble(source, {"-q", "-N"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    std::vector<std::string> lines;
+    std::istringstream text(dump(r.platform.files["prog.obj"]));
+    std::string line;
+    while (std::getline(text, line)) {
+        std::string item = line.size() > 7 ? line.substr(7) : line;
+        if (item.compare(0, 8, "01 code ") == 0) {
+            lines = {item};
+        } else if (!lines.empty() && (item.compare(0, 3, "02 ") == 0 || item.compare(0, 3, "03 ") == 0)) {
+            lines.push_back(item);
+        } else if (!lines.empty() && lines.back().compare(0, 3, "7E ") != 0) {
+            lines.push_back("7E");
+        }
+    }
+    while (!lines.empty() && lines.back() == "7E") lines.pop_back();
+    return lines;
+}
+
+} // namespace
+
+// Each field of a relocatable or external value gets the record that makes
+// the linker write what the same line assembled at its final address holds,
+// or refuse the link. START is at $0000 of CODE, MSG at $0002 of DATA, V at
+// $0000 of PAGE0; the line is the source's last.
+TEST(Relocation, EveryFieldOfARelocatableValueGetsItsRecord) {
+    const std::string sections = "START NOP\n DATA\n RMB 2\nMSG FCB 0\n CODE\n"; // the line is line 6
+    const std::string page0 = " PAGE0\nV RMB 1\n CODE\n";                        // the line is line 4
+    struct Case {
+        std::string prelude;
+        const char* line;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // 8-bit values: the value's next byte and the line go with the field.
+        {sections,
+         " LDA #MSG",
+         {"01 code 02: 86 02",
+          "02 section-reloc 05 ImmediateByteField: offset=01 section=01 valueHigh=00 line=0006"}},
+        {sections,
+         " CMPB #MSG+1",
+         {"01 code 02: C1 03",
+          "02 section-reloc 05 ImmediateByteField: offset=01 section=01 valueHigh=00 line=0006"}},
+        {sections,
+         " FCB 1,MSG",
+         {"01 code 02: 01 02",
+          "02 section-reloc 05 ImmediateByteField: offset=01 section=01 valueHigh=00 line=0006"}},
+        // $0002 - $1000 is $F002 in 16 bits: no range fault here, the linker decides.
+        {sections,
+         " LDA #MSG-$1000",
+         {"01 code 02: 86 02",
+          "02 section-reloc 05 ImmediateByteField: offset=01 section=01 valueHigh=F0 line=0006"}},
+        {sections,
+         " LDA <MSG,X",
+         {"01 code 03: A6 88 02",
+          "02 section-reloc 0F OffsetByteField: offset=02 section=01 valueHigh=00 line=0006"}},
+        {page0,
+         " LDA V,X",
+         {"01 code 03: A6 88 00",
+          "02 section-reloc 0F OffsetByteField: offset=02 section=02 valueHigh=00 line=0004"}},
+        {page0,
+         " LDA #V",
+         {"01 code 02: 86 00",
+          "02 section-reloc 05 ImmediateByteField: offset=01 section=02 valueHigh=00 line=0004"}},
+        {page0,
+         " LDA V",
+         {"01 code 02: 96 00", "02 section-reloc 08 DirectByteField: offset=01 section=02 line=0004"}},
+        // A selected byte keeps its record, in the last byte of a wider field.
+        {sections,
+         " LDA #<MSG",
+         {"01 code 02: 86 02", "02 section-reloc 03 ImmediateByteField low byte: offset=01 section=01"}},
+        {sections,
+         " LDA #>MSG",
+         {"01 code 02: 86 00",
+          "02 section-reloc 04 ImmediateByteField high byte: offset=01 section=01 droppedLowByte=02"}},
+        {sections,
+         " FDB <MSG",
+         {"01 code 02: 00 02", "02 section-reloc 03 ImmediateByteField low byte: offset=01 section=01"}},
+        {sections,
+         " LDX #>MSG",
+         {"01 code 03: 8E 00 00",
+          "02 section-reloc 04 ImmediateByteField high byte: offset=02 section=01 droppedLowByte=02"}},
+        {" EXTERN E\n",
+         " FDB >E",
+         {"01 code 02: 00 00",
+          "03 extern-reloc 1B ImmediateByteField high byte: extern=0000 offset=01 droppedLowByte=00"}},
+        // A label of CODE is addressed extended, and its section decides the record.
+        {sections,
+         " JMP START",
+         {"01 code 03: 7E 00 00", "02 section-reloc 02 AddressField: offset=01 section=00"}},
+        {sections,
+         " LDX #MSG+START-START",
+         {"01 code 03: 8E 00 02", "02 section-reloc 02 AddressField: offset=01 section=01"}},
+        {sections,
+         " LDX #START+MSG-START",
+         {"01 code 03: 8E 00 02", "02 section-reloc 02 AddressField: offset=01 section=01"}},
+        // A filled block of a relocatable value: a record for every unit.
+        {sections,
+         " BLKW 2,MSG",
+         {"01 code 04: 00 02 00 02", "02 section-reloc 02 AddressField: offset=00 section=01",
+          "02 section-reloc 02 AddressField: offset=02 section=01"}},
+        {" EXTERN E\n",
+         " BLKB 2,E+1",
+         {"01 code 02: 01 01", "03 extern-reloc 03 ImmediateByteField: extern=0000 offset=00",
+          "03 extern-reloc 03 ImmediateByteField: extern=0000 offset=01"}},
+        // PC-relative within its own section: no record, for a PAGE0 label too
+        // (V at 0, the line at 2: 0 - (2 + 4) + 1).
+        {sections, " LEAX START,PCR", {"01 code 03: 30 8C FC"}},
+        {" PAGE0\nV RMB 1\nW RMB 1\n", " LEAX V,PCR", {"01 code 03: 30 8C FB"}},
+        // A constant defined in PAGE0 is an offset by its value.
+        {" PAGE0\nK EQU 200\n CODE\n", " LDA K,X", {"01 code 04: A6 89 00 C8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(lastCodeAndRecords(c.prelude + c.line + "\n"), c.expected);
+    }
 }
