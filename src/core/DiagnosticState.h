@@ -63,8 +63,8 @@ bool withoutAbsoluteTargets(const Settings& s);
 inline constexpr std::array<WarningEntry, static_cast<size_t>(Warning::Count)> kWarningTable{{
     {Warning::UnclosedConstant,   "unclosed-constant",  "the constant {} has no closing apostrophe and takes the rest of the line",        "write {}",                                                       nullptr},
     {Warning::MacroBackslash,     "macro-backslash",    "{} in a macro body is the operator \\ (NOT) and a number, not a parameter",       "name the parameter on the MACRO line and write the name",        nullptr},
-    {Warning::BranchDisplacement, "branch-displacement", "the absolute operand {} is the displacement itself, not a target address",       "write a label or *{}, or assemble with --absolute-targets",     withoutAbsoluteTargets},
-    {Warning::RegisterName,       "register-name",      "{} is the accumulator {}, not the label {}",                                      "write ({}){} for the label's value",                            nullptr},
+    {Warning::BranchDisplacement, "branch-displacement", "the absolute operand {} is the displacement itself, not a target address",       "write a label or an address such as *+n, or assemble with --absolute-targets", withoutAbsoluteTargets},
+    {Warning::RegisterName,       "register-name",      "the offset {} is the accumulator, not the label of that name",                   "write {} for the label's value",                                 nullptr},
     {Warning::SectionName,        "section-name",       "{} is the name of a section: the operand is the section's start address",        "give the variable a name that no section has",                   nullptr},
     {Warning::BlankEndsOperand,   "blank-ends-operand", "the operand ends at the blank before '{}', which is taken as commentary",         "write {}, or use SPACES ON",                                     nullptr},
     {Warning::SetChanged,         "set-changed",        "{} is {} in pass 2 but was {} in pass 1",                                          "give each symbol it uses a value before this line",             nullptr},
