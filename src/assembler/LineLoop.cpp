@@ -354,6 +354,17 @@ Next labelField(Assembler& as) {
     return Next::Operation;
 }
 
+// "ILLEGAL MNEMONIC", naming the operation word as written.
+[[gnu::cold, gnu::noinline]] void illegalMnemonic(Assembler& as) {
+    const LineState& line = as.line;
+    int start = line.operationStart;
+    if (ErrorDetail* d = reportError(as, ErrorCode::IllegalMnemonic, start)) {
+        int end = start;
+        while (!stopsWord(line.at(end)) && end < LineState::kLineSize) ++end;
+        d->subject.assign(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
+    }
+}
+
 bool dispatch(Assembler& as) {
     if (as.cond.skipping()) return lookupDirective(as);
     if (as.macros.macrosFirst) return tryMacroCall(as) || lookupMnemonic(as) || lookupDirective(as);
@@ -399,11 +410,7 @@ Next operationField(Assembler& as) {
         line.flags.listNoAddress = true;
         line.flags.relaxedEndCheck = true;
     } else if (!switchToNamedSection(as)) {
-        if (ErrorDetail* d = reportError(as, ErrorCode::IllegalMnemonic, start)) {
-            int end = start;
-            while (!stopsWord(text[end])) ++end;
-            d->subject.assign(text + start, static_cast<size_t>(end - start));
-        }
+        illegalMnemonic(as);
     }
     return Next::EndCheck;
 }
@@ -443,12 +450,20 @@ int operandWordEnd(Assembler& as, int p) {
 // An operand that stopped at a blank while what follows it reads as more of
 // the operand: an operator and a term, or a comma and a register or term
 // (without SPACES a blank ends the operand, and the rest is commentary).
-[[gnu::noinline]] void checkBlankEndsOperand(Assembler& as) {
+// The characters that may go on from an operand: the comma and the first
+// characters of the operators that stand between two values. Commentary
+// mostly begins with none of them, and is passed over at one look.
+constexpr std::array<bool, 256> kContinuesOperand = [] {
+    std::array<bool, 256> goesOn{};
+    for (char c : std::string_view(",+-*/&^=<>.")) goesOn[static_cast<uint8_t>(c)] = true;
+    return goesOn;
+}();
+
+// The look at what follows, when it may go on from the operand: out of line.
+[[gnu::noinline]] void blankEndsOperand(Assembler& as, int p) {
     LineState& line = as.line;
-    if (as.expr.spaces || as.cond.skipping() || line.scanPtr <= line.operandStart) return;
     const char* text = line.lineBuffer.data();
-    int p = blanksEnd(line, line.scanPtr);
-    if (p >= LineState::kLineSize) return;
+    if (as.expr.spaces || as.cond.skipping() || line.scanPtr <= line.operandStart) return;
     char c = text[p];
     int end = -1;
     if (c == ',') {
@@ -458,9 +473,9 @@ int operandWordEnd(Assembler& as, int p) {
         end = looksLikeRegister(std::string_view(text + q, static_cast<size_t>(w - q)))
                   ? w
                   : operandWordEnd(as, q);
-    } else if (c != '(' && c != ')' && c != '\\' && c != '!') {
+    } else {
         // An operator that can stand between two values: the prefix-only
-        // ones (NOT) and the parentheses do not go on from an operand.
+        // ones (NOT) do not go on from an operand.
         std::string_view rest(text + p, static_cast<size_t>(LineState::kLineSize - p));
         size_t n = operatorLength(rest);
         bool notOperator = n == 5 && toUpperChar(rest[1]) == 'N'; // .NOT.
@@ -474,9 +489,23 @@ int operandWordEnd(Assembler& as, int p) {
     reportWarning(as, Warning::BlankEndsOperand, p, {following, joined});
 }
 
+// The end check comes once a line, so no report of this warning on the line
+// came before it: the pass and the settings alone decide.
+constexpr uint32_t kBlankWarning = warningBit(Warning::BlankEndsOperand);
+
+// The scan stands on a blank behind the operand. Most lines go on with
+// commentary, which one look at its first character passes over; the line
+// feed that ends every line ends the skip of blanks.
+inline void checkBlankEndsOperand(Assembler& as) {
+    const char* text = as.line.lineBuffer.data();
+    int p = as.line.scanPtr + 1;
+    while (isBlank(text[p])) ++p;
+    if (kContinuesOperand[static_cast<uint8_t>(text[p])]) blankEndsOperand(as, p);
+}
+
 // The characters left behind an operand, as the error names them: up to the
 // next blank, tab, ";" or line end.
-void extraCharacters(Assembler& as) {
+[[gnu::cold, gnu::noinline]] void extraCharacters(Assembler& as) {
     LineState& line = as.line;
     if (ErrorDetail* d = reportError(as, ErrorCode::ExtraCharacters, line.scanPtr)) {
         int end = line.scanPtr;
@@ -485,20 +514,32 @@ void extraCharacters(Assembler& as) {
     }
 }
 
+// What ends an operand: a line feed or ";", or a blank or tab, behind which
+// the warning about blanks looks; every other character is left over.
+enum : uint8_t { kNoEnd, kEnds, kBlankEnds };
+constexpr std::array<uint8_t, 256> kOperandEnd = [] {
+    std::array<uint8_t, 256> end{};
+    end['\n'] = end[';'] = kEnds;
+    end[' '] = end['\t'] = kBlankEnds;
+    return end;
+}();
+static_assert(kOperandEnd[' '] && kOperandEnd['\t'] && kOperandEnd['\n'] && kOperandEnd[';'],
+              "the ends of an operand are isOperandEnd's");
+
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
-    char c = line.cur();
-    if (isOperandEnd(c)) { // the usual case
-        if (isBlank(c) && warningDue(as, Warning::BlankEndsOperand)) checkBlankEndsOperand(as);
+    uint8_t end = kOperandEnd[static_cast<uint8_t>(line.cur())];
+    if (end != kNoEnd) { // the usual case
+        if (end == kBlankEnds && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
         return;
     }
     if (line.flags.relaxedEndCheck && line.scanPtr > 0) {
         --line.scanPtr;
-        c = line.cur();
-        if (!isOperandEnd(c)) {
+        end = kOperandEnd[static_cast<uint8_t>(line.cur())];
+        if (end == kNoEnd) {
             extraCharacters(as);
         } else {
-            if (isBlank(c) && warningDue(as, Warning::BlankEndsOperand)) checkBlankEndsOperand(as);
+            if (end == kBlankEnds && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
             return;
         }
     }

@@ -103,6 +103,7 @@ struct LineSpan {
 
 struct DiagnosticState {
     uint32_t activeWarnings = 0; // the warnings this run reports, settled at its start
+    uint32_t dueWarnings = 0;    // those reported in this pass: pass 2 only
     uint32_t warningCount = 0;
 
     // The line's first error beyond its message: where the field at fault
@@ -151,6 +152,7 @@ struct DiagnosticState {
     }
 
     void startPass(uint8_t pass) {
+        dueWarnings = pass == 2 ? activeWarnings : 0;
         stampPass = 0;
         lineMap.clear();
         openBlocks.clear();

@@ -106,8 +106,9 @@ std::string placeOfLine(const Assembler& as, uint32_t line) {
     if (after == map.begin() || line > as.run.lineCount) return {};
     const LineSpan& s = *(after - 1);
     uint32_t number = s.expansion ? s.origin.place.line : s.origin.place.line + (line - s.firstLine);
-    return std::string(fileName(as, s.origin.place.file)) + ":" + std::to_string(number) +
-           expansionNote(s.origin);
+    std::string place = std::string(fileName(as, s.origin.place.file)) + ":" + std::to_string(number);
+    if (s.origin.macro != nullptr) place.append(" in expansion of ").append(macroName(s.origin.macro));
+    return place;
 }
 
 void noteBlockOpened(Assembler& as) {

@@ -49,7 +49,7 @@ uint32_t settledWarnings(const Settings& s);
 // after, so that a run pays only for the warnings it reports.
 inline bool warningDue(const Assembler& as, Warning w) {
     const DiagnosticState& d = as.diag;
-    if (as.run.passNumber != 2 || (d.activeWarnings & warningBit(w)) == 0) return false;
+    if ((d.dueWarnings & warningBit(w)) == 0) return false;
     return d.stampPass != 2 || d.stampLine != as.run.lineCount || (d.warnedOnLine & warningBit(w)) == 0;
 }
 // Reports the warning at position `at` of the line buffer (-1: the start of

@@ -155,7 +155,7 @@ bool fitsBits(const Value80& v, int bits) {
 
 // "RELATIVE JUMP TOO LARGE", with how far the target is (or, for an
 // absolute operand that is the displacement itself, how large it is).
-void jumpTooLarge(Assembler& as, const Value80& displacement, bool toAddress) {
+[[gnu::cold, gnu::noinline]] void jumpTooLarge(Assembler& as, const Value80& displacement, bool toAddress) {
     ErrorDetail* d = reportError(as, ErrorCode::RelativeJumpTooLarge);
     if (d == nullptr) return;
     int64_t n = static_cast<int32_t>(displacement.low32());

@@ -23,7 +23,7 @@ SymbolRecord* requireLabel(Assembler& as) {
 // the one pass 1 gave it (it rests on a symbol defined later, or on the
 // symbol's own value, which pass 2 starts with where pass 1 left it) may
 // assemble without error into other code than pass 1 sized.
-void compareSetValue(Assembler& as, const SymbolRecord& label) {
+[[gnu::noinline]] void compareSetValue(Assembler& as, const SymbolRecord& label) {
     DiagnosticState& d = as.diag;
     const Value80& v = as.expr.result.value;
     uint16_t segment = as.expr.result.segment;
@@ -43,6 +43,15 @@ void compareSetValue(Assembler& as, const SymbolRecord& label) {
     reportWarning(
         as, Warning::SetChanged, blanksEnd(as.line, 0),
         {name, hexWord(static_cast<uint64_t>(v.bits)), hexWord(static_cast<uint64_t>(before.bits))});
+}
+
+// EQU's label with another value in pass 2: the error says which two.
+[[gnu::cold, gnu::noinline]] void valueChanged(Assembler& as, const SymbolRecord& label) {
+    if (ErrorDetail* d = reportError(as, ErrorCode::LabelValueChanged, blanksEnd(as.line, 0))) {
+        d->subject.assign(label.name.data(), nameLength(label.name));
+        d->note = "pass 1 gave " + hexWord(label.value.low16()) + ", pass 2 " +
+                  hexWord(as.expr.result.value.low16());
+    }
 }
 
 // EQU and SET: the label takes the value and the relocation of the expression.
@@ -71,10 +80,7 @@ void assignValue(Assembler& as, bool redefinable) {
         label->segment = r.segment;
         label->value = r.value;
     } else if (!(label->value == r.value) || label->segment != r.segment) {
-        if (ErrorDetail* d = reportError(as, ErrorCode::LabelValueChanged, blanksEnd(line, 0))) {
-            d->subject.assign(label->name.data(), nameLength(label->name));
-            d->note = "pass 1 gave " + hexWord(label->value.low16()) + ", pass 2 " + hexWord(r.value.low16());
-        }
+        valueChanged(as, *label);
     }
     label->flags |= redefinable ? symflag::Set : symflag::Equ;
     if (t.relocatable)

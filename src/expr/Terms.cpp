@@ -40,7 +40,7 @@ unsigned radixOf(Assembler& as, std::string_view token) {
 }
 
 // An error about the term `token`, which names it and points at it.
-void termError(Assembler& as, ErrorCode code, std::string_view token) {
+[[gnu::cold, gnu::noinline]] void termError(Assembler& as, ErrorCode code, std::string_view token) {
     ErrorDetail* d = reportError(as, code, positionInLine(as, token));
     if (d == nullptr) return;
     d->subject = token;

@@ -120,7 +120,8 @@ int namePosition(const LineState& line, bool declaration) {
 }
 
 // An error about the name being defined; the detail names it.
-ErrorDetail* nameError(Assembler& as, ErrorCode code, const SymbolName& name, bool declaration) {
+[[gnu::cold, gnu::noinline]] ErrorDetail* nameError(Assembler& as, ErrorCode code, const SymbolName& name,
+                                                    bool declaration) {
     ErrorDetail* d = reportError(as, code, namePosition(as.line, declaration));
     if (d != nullptr) d->subject.assign(name.data(), nameLength(name));
     return d;
