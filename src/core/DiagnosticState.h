@@ -132,12 +132,14 @@ struct DiagnosticState {
     LineOrigin strayEnd; // the ENDIF that took the depth below 0
     bool strayEndSeen = false;
 
-    // SET: the value each SET line gave in pass 1, in the order they were
-    // assembled, to compare with pass 2.
+    // SET: the value a SET line gave in pass 1, in the order they were
+    // assembled, to compare with pass 2; kept only for the lines whose value
+    // may differ there (see compareSetValue).
     struct SetValue {
         uint32_t line;
         uint16_t segment;
-        unsigned __int128 bits; // as Value80 holds it
+        uint16_t high; // bits 64 to 79 of the value
+        uint64_t low;
     };
     std::vector<SetValue> setValues;
     size_t nextSetValue = 0;

@@ -27,9 +27,15 @@ SymbolRecord* requireLabel(Assembler& as) {
     DiagnosticState& d = as.diag;
     const Value80& v = as.expr.result.value;
     uint16_t segment = as.expr.result.segment;
+    uint16_t high = static_cast<uint16_t>(v.bits >> 64);
+    uint64_t low = static_cast<uint64_t>(v.bits);
     if (as.run.passNumber == 1) {
-        if (d.activeWarnings & warningBit(Warning::SetChanged))
-            d.setValues.push_back({as.run.lineCount, segment, v.bits});
+        // Only a value that rests on a later symbol, or the first SET of a
+        // symbol (whose operand may read what pass 2 starts with), can come
+        // out otherwise in pass 2; a later SET reads values both passes share.
+        bool mayDiffer = as.expr.slot(1).forward || label.line == as.run.lineCount;
+        if (mayDiffer && (d.activeWarnings & warningBit(Warning::SetChanged)))
+            d.setValues.push_back({as.run.lineCount, segment, high, low});
         return;
     }
     if (!warningDue(as, Warning::SetChanged) || as.line.flags.errorFlag) return;
@@ -38,11 +44,10 @@ SymbolRecord* requireLabel(Assembler& as) {
         ++d.nextSetValue;
     if (d.nextSetValue == d.setValues.size()) return;
     const DiagnosticState::SetValue& before = d.setValues[d.nextSetValue];
-    if (before.line != as.run.lineCount || (before.bits == v.bits && before.segment == segment)) return;
+    if (before.line != as.run.lineCount || (before.low == low && before.high == high && before.segment == segment))
+        return;
     std::string name(label.name.data(), nameLength(label.name));
-    reportWarning(
-        as, Warning::SetChanged, blanksEnd(as.line, 0),
-        {name, hexWord(static_cast<uint64_t>(v.bits)), hexWord(static_cast<uint64_t>(before.bits))});
+    reportWarning(as, Warning::SetChanged, blanksEnd(as.line, 0), {name, hexWord(low), hexWord(before.low)});
 }
 
 // EQU's label with another value in pass 2: the error says which two.
