@@ -523,8 +523,13 @@ constexpr std::array<uint8_t, 256> kOperandEnd = [] {
     end[' '] = end['\t'] = kBlankEnds;
     return end;
 }();
-static_assert(kOperandEnd[' '] && kOperandEnd['\t'] && kOperandEnd['\n'] && kOperandEnd[';'],
-              "the ends of an operand are isOperandEnd's");
+static_assert(
+    [] {
+        for (int c = 0; c < 256; ++c)
+            if ((kOperandEnd[static_cast<size_t>(c)] != kNoEnd) != isOperandEnd(static_cast<char>(c))) return false;
+        return true;
+    }(),
+    "the ends of an operand are isOperandEnd's");
 
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
