@@ -43,6 +43,7 @@ enum class Warning : uint8_t {
     SectionName,
     BlankEndsOperand,
     SetChanged,
+    TwoCharConstant,
     Count
 };
 
@@ -68,6 +69,7 @@ inline constexpr std::array<WarningEntry, static_cast<size_t>(Warning::Count)> k
     {Warning::SectionName,        "section-name",       "{} is the name of a section: the operand is the section's start address",        "give the variable a name that no section has",                   nullptr},
     {Warning::BlankEndsOperand,   "blank-ends-operand", "the operand ends at the blank before '{}', which is taken as commentary",         "write {}, or use SPACES ON",                                     nullptr},
     {Warning::SetChanged,         "set-changed",        "{} is {} in pass 2 but was {} in pass 1",                                          "give each symbol it uses a value before this line",             nullptr},
+    {Warning::TwoCharConstant,    "two-char-constant",  "{} is the control character {} under TWOCHAR, not the characters {}",            "write {} for the control character, or {} (or TWOCHAR OFF) for the characters", nullptr},
 }};
 // clang-format on
 

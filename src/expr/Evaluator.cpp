@@ -528,6 +528,7 @@ struct Evaluation {
             ++line.scanPtr;
         } else if (c == '\'' || c == '"') {
             size_t length;
+            as.expr.quoteAt = line.scanPtr;
             if (!collectQuoted(length)) return false;
             token = std::string_view(quoted.data(), length);
             stringTerm = true;
@@ -870,6 +871,7 @@ bool evaluate(Assembler& as) {
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
+    e.twoCharAt = -1;
     char c = as.line.cur();
     if (!e.spaces && (c == '$' || c == '%' || isDigit(c))) return evaluateNumber(as);
     return evaluateName(as);

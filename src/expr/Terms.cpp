@@ -123,6 +123,7 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
         for (const Pair& p : kPairs)
             if (toUpperChar(body[0]) == p.a && toUpperChar(body[1]) == p.b) {
                 value = Value80::fromWide(p.code);
+                e.twoCharAt = e.quoteAt;
                 e.stringChars.assign(1, static_cast<char>(p.code));
                 return true;
             }
