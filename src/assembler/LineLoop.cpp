@@ -494,13 +494,12 @@ constexpr std::array<bool, 256> kContinuesOperand = [] {
 constexpr uint32_t kBlankWarning = warningBit(Warning::BlankEndsOperand);
 
 // The scan stands on a blank behind the operand. Most lines go on with
-// commentary, which one look at its first character passes over; the line
-// feed that ends every line ends the skip of blanks.
+// commentary, which one look at its first character passes over.
 inline void checkBlankEndsOperand(Assembler& as) {
     const char* text = as.line.lineBuffer.data();
     int p = as.line.scanPtr + 1;
-    while (isBlank(text[p])) ++p;
-    if (kContinuesOperand[static_cast<uint8_t>(text[p])]) blankEndsOperand(as, p);
+    while (p < LineState::kLineSize && isBlank(text[p])) ++p;
+    if (p < LineState::kLineSize && kContinuesOperand[static_cast<uint8_t>(text[p])]) blankEndsOperand(as, p);
 }
 
 // The characters left behind an operand, as the error names them: up to the

@@ -1,6 +1,7 @@
 #include "core/Diagnostics.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace v6809 {
 
@@ -131,8 +132,10 @@ void noteStrayEnd(Assembler& as) {
 }
 
 int positionInLine(const Assembler& as, std::string_view text) {
+    // std::less orders pointers into different objects too.
     const char* start = as.line.lineBuffer.data();
-    if (text.data() < start || text.data() >= start + LineState::kLineSize) return -1;
+    std::less<const char*> before;
+    if (before(text.data(), start) || !before(text.data(), start + LineState::kLineSize)) return -1;
     return static_cast<int>(text.data() - start);
 }
 

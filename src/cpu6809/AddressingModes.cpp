@@ -6,6 +6,7 @@
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <initializer_list>
@@ -80,7 +81,8 @@ bool restsOnAddresses(Assembler& as, int from, int to) {
     if (peekSymbol(as, word) == nullptr) return;
     int operandEnd = end;
     while (operandEnd < LineState::kLineSize && !isOperandEnd(text[operandEnd])) ++operandEnd;
-    std::string written(text + line.operandStart, static_cast<size_t>(start - line.operandStart));
+    int from = std::min(line.operandStart, start);
+    std::string written(text + from, static_cast<size_t>(start - from));
     written.append("(").append(word).append(")").append(text + end, static_cast<size_t>(operandEnd - end));
     reportWarning(as, Warning::RegisterName, start, {word, written});
 }
