@@ -447,9 +447,6 @@ int operandWordEnd(Assembler& as, int p) {
     return peekSymbol(as, name) != nullptr ? end(p) : -1;
 }
 
-// An operand that stopped at a blank while what follows it reads as more of
-// the operand: an operator and a term, or a comma and a register or term
-// (without SPACES a blank ends the operand, and the rest is commentary).
 // The characters that may go on from an operand: the comma and the first
 // characters of the operators that stand between two values. Commentary
 // mostly begins with none of them, and is passed over at one look.
@@ -459,7 +456,10 @@ constexpr std::array<bool, 256> kContinuesOperand = [] {
     return goesOn;
 }();
 
-// The look at what follows, when it may go on from the operand: out of line.
+// An operand that stopped at a blank while what follows it, from p, reads as
+// more of the operand: an operator and a term, or a comma and a register or
+// term (without SPACES a blank ends the operand, and the rest is commentary).
+// Out of line: only text that may go on from an operand comes here.
 [[gnu::noinline]] void blankEndsOperand(Assembler& as, int p) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
