@@ -190,7 +190,9 @@ void evaluateBranchTarget(Assembler& as) {
     // A long branch to another section is the linker's to finish and check,
     // as n,PCR is; a short one would have nothing to check it.
     bool elsewhere = t.relocatable && t.sectionNumber != line.currentSection;
-    if (elsewhere && !isLong) reportError(as, ErrorCode::BranchOutsideSection);
+    if (elsewhere && !isLong)
+        if (ErrorDetail* d = reportError(as, ErrorCode::BranchOutsideSection))
+            d->note = "8 bits to another section cannot be checked until the link: write LBRA or LBcc";
     int length = as.cpu.longBranchShort ? 3 : as.cpu.longBranchPrefixed ? 4 : 2;
     Value80 end = line.locationCounter;
     addToValue(end, length);

@@ -114,6 +114,12 @@ TEST(Diagnostics, ErrorsNameTheFieldAndTheTextAtFault) {
          {{"prog.asm", " BRA FAR\n RMB 131\nFAR NOP\n"}},
          {},
          "prog.asm:1:6: error: RELATIVE JUMP TOO LARGE (target is 131 bytes away)\n" + count(1)},
+        {"a short branch to another section",
+         {{"prog.asm", " DATA\nX NOP\n CODE\n BNE X\n"}},
+         {},
+         "prog.asm:4:6: error: BRANCHES MUST BE WITHIN CURRENT SECTION (8 bits to another section cannot be "
+         "checked until the link: write LBRA or LBcc)\n" +
+             count(1)},
         {"a branch too far back",
          {{"prog.asm", "BACK NOP\n RMB 130\n BRA BACK\n"}},
          {},
