@@ -3,7 +3,8 @@
 # make test - build and run every test (optimised, warnings as errors), then again without
 #             the vector search and under the sanitizers, then fuzz briefly
 # make bench - build, then time generated programs of 20,000 and 60,000 lines (bench/);
-#              BENCH_ARGS="--macros --conditionals --xref" passes options on
+#              BENCH_ARGS="--macros --conditionals --xref" passes options on; then
+#              the simulator on CPU-bound loops
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_NOSIMD ?= build-nosimd
@@ -56,7 +57,7 @@ fuzz:
 	set -e; \
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV6809_SANITIZE=ON -DV6809_FUZZ=ON -DV6809_WERROR=ON -DBUILD_TESTING=OFF; \
 	cmake --build build-fuzz -j $(JOBS); \
-	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj build-fuzz/corpus-image; \
+	mkdir -p build-fuzz/corpus-asm build-fuzz/corpus-obj build-fuzz/corpus-image build-fuzz/corpus-sim; \
 	cp -L tests/e2e/*.asm build-fuzz/corpus-asm/; \
 	for f in build-fuzz/corpus-asm/*.asm; do \
 		./build-fuzz/v6809 -q "$$f" build-fuzz/corpus-obj/$$(basename "$$f" .asm).obj >/dev/null || true; \
@@ -72,10 +73,12 @@ fuzz:
 	printf '%s\n' '{"name":"86 41","initial":{"pc":4096,"a":0,"b":0,"dp":0,"x":0,"y":0,"u":0,"s":512,"cc":80,"ram":[[4096,134],[4097,65]]},"id":"\u00e9"}' \
 		>build-fuzz/corpus-image/vector.jsonl; \
 	printf '%s\n' '* symbols' 'START EQU $$1000' 'LOOP EQU 1003H ; loop' >build-fuzz/corpus-image/symbols.sym; \
+	cp build-fuzz/corpus-obj/* build-fuzz/corpus-sim/ 2>/dev/null || true; \
 	./build-fuzz/assembler_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-asm; \
 	./build-fuzz/object_reader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
 	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
 	./build-fuzz/image_loader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-image; \
+	./build-fuzz/sim_fuzz $(FUZZ_FLAGS) -max_len=8192 build-fuzz/corpus-sim; \
 	mkdir -p build-fuzz/corpus-expr; \
 	cp fuzz/seeds/expr/* build-fuzz/corpus-expr/; \
 	./build-fuzz/expr_shortcuts_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-expr
@@ -87,6 +90,8 @@ install: build
 # Not part of make test: it measures, it does not check.
 bench: build
 	python3 bench/run_bench.py --assembler $(BUILD)/v6809 --work $(BUILD)/bench $(BENCH_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target sim_bench
+	./$(BUILD)/sim_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_NOSIMD) build-fuzz

@@ -15,8 +15,12 @@ LAYERS = [
     ["cpu6809", "directives", "macros", "object", "listing", "link", "sim"],
     ["symbols", "expr", "source"],
     ["core"],
-    ["platform"],
+    ["platform", "isa"],
 ]
+# Folders that stand on a few others only: the instruction set on nothing, the
+# simulator on the instruction set and the platform, and on the linker and the
+# object reader for the object files it loads (never on the assembler).
+ONLY = {"isa": {"isa"}, "sim": {"sim", "isa", "platform", "link", "object"}}
 LAYER = {folder: depth for depth, folders in enumerate(LAYERS) for folder in folders}
 CONTEXT = "core/Assembler.h"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -39,6 +43,8 @@ def main():
                     faults.append(f"{path} includes {included}, which is in no layer")
                 elif LAYER[target] < LAYER[folder] and path != CONTEXT:
                     faults.append(f"{path} includes {included} from a layer above its own")
+                elif folder in ONLY and target not in ONLY[folder]:
+                    faults.append(f"{path} includes {included}, which {folder}/ may not use")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

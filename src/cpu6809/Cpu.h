@@ -81,6 +81,10 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth);
 // Moves the scan to the blank, tab, ";" or line feed that ends the operand.
 void passOverOperand(LineState& line);
 void emitIndexedTail(Assembler& as);
+// The warning for an absolute branch or n,PCR operand from `from` to the scan
+// position, which is the displacement itself: unless the expression rests on
+// the location or a relocatable symbol (a distance written on purpose).
+void absoluteDisplacement(Assembler& as, int from);
 void evaluatePcrOffset(Assembler& as);
 // SETDP expr
 void handleSetdp(Assembler& as);

@@ -1,6 +1,7 @@
 #include "expr/Terms.h"
 
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
 #include "symbols/SymbolLookup.h"
@@ -33,8 +34,26 @@ bool isTerminator(unsigned radix, char c) {
     }
 }
 
-bool badNumber(Assembler& as, bool silent) {
-    if (!silent && !as.expr.quietUndefined) reportError(as, ErrorCode::UndefinedSymbol);
+} // namespace termdetail
+
+namespace {
+
+// An error about the term `token`, which names it and points at it.
+[[gnu::cold, gnu::noinline]] void termError(Assembler& as, ErrorCode code, std::string_view token) {
+    ErrorDetail* d = reportError(as, code, positionInLine(as, token));
+    if (d == nullptr) return;
+    d->subject = token;
+    // 'A'-'9': the "-" between the quotes went with the second constant.
+    if (code == ErrorCode::UndefinedSymbol && token.find('\'') != std::string_view::npos)
+        d->note = "an operator character between two quotes belongs to a constant";
+}
+
+} // namespace
+
+namespace termdetail {
+
+bool badNumber(Assembler& as, bool silent, std::string_view token) {
+    if (!silent && !as.expr.quietUndefined) termError(as, ErrorCode::UndefinedSymbol, token);
     return false;
 }
 
@@ -61,6 +80,7 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
         for (const Pair& p : kPairs)
             if (toUpperChar(body[0]) == p.a && toUpperChar(body[1]) == p.b) {
                 value = Value80::fromWide(p.code);
+                e.twoCharAt = e.quoteAt;
                 e.stringChars.assign(1, static_cast<char>(p.code));
                 return true;
             }
@@ -91,7 +111,7 @@ namespace {
         if (e.firstSegmentMark == 1) {
             e.result.segment = r.segment;
         } else if (r.segment != e.result.segment) {
-            reportError(as, ErrorCode::NotSameSegment);
+            termError(as, ErrorCode::NotSameSegment, token);
             return false;
         }
         ++e.firstSegmentMark;
@@ -133,7 +153,7 @@ bool nameTerm(Assembler& as, std::string_view token, TermClass c, Value80& value
             bool forward = t.forward;
             value = number; // also when the term fails, so that the operand keeps its pass-1 size
             if (lookupSymbol(as, name, as.expr.operandIndex, c.local)) {
-                reportError(as, ErrorCode::HexAndSymbolIdentical);
+                termError(as, ErrorCode::HexAndSymbolIdentical, token);
                 return false;
             }
             t.forward = forward;

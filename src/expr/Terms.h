@@ -50,7 +50,7 @@ inline TermClass classifyTerm(const Assembler& as, std::string_view token) {
 namespace termdetail {
 unsigned suffixRadix(const Assembler& as, char last);
 bool isTerminator(unsigned radix, char c);
-bool badNumber(Assembler& as, bool silent);
+bool badNumber(Assembler& as, bool silent, std::string_view token);
 bool characterConstant(Assembler& as, std::string_view token, Value80& value);
 // A term classifyTerm takes for a name, or for a name that may be a
 // hexadecimal number.
@@ -93,9 +93,9 @@ inline bool readNumber(Assembler& as, std::string_view token, bool silent, Value
         small = small * radix + digit(*p);
     Value80::Wide v = small;
     for (; p < end && digit(*p) < radix; ++p) v = v * radix + digit(*p);
-    if (p == first) return badNumber(as, silent);
+    if (p == first) return badNumber(as, silent, token);
     if (p < end && isTerminator(radix, *p)) ++p;
-    if (p != end) return badNumber(as, silent);
+    if (p != end) return badNumber(as, silent, token);
     value = Value80::fromWide(v & Value80::kMask);
     return true;
 }

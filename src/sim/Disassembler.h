@@ -1,0 +1,27 @@
+#pragma once
+// Memory images back to source text: one instruction a line, written in the
+// forms of v6809's default syntax that force the exact encoding, so that the
+// text assembles to the same bytes.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace v6809::sim {
+
+// Bytes loaded at an address: a raw image is one segment; a file of records
+// may give several.
+struct ImageSegment {
+    uint16_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// Names for addresses (from a symbol file): used for labels and operands.
+using SymbolNames = std::map<uint16_t, std::string>;
+
+// The source of the segments, which must not overlap and must each end at
+// $FFFF at the latest: an ORG for each, an instruction a line, FCB for bytes
+// that are no instruction v6809 writes this way, END.
+std::string disassemble(const std::vector<ImageSegment>& segments, const SymbolNames& names = {});
+
+} // namespace v6809::sim
