@@ -26,6 +26,11 @@ struct CharSet {
     static constexpr size_t kMaxSingles = 8;
     static constexpr size_t kMaxRanges = 4;
 
+    // A value; with `bit`, also the value without that bit (a line feed and
+    // the end mark 1A, ":" and ";"), which the search finds with the bit set.
+    struct Single {
+        uint8_t value = 0, bit = 0;
+    };
     // A range of values; `folded`: also the values 0x20 below it (letters of
     // either case), which the search finds with bit 5 set.
     struct Range {
@@ -34,7 +39,7 @@ struct CharSet {
     };
 
     std::array<bool, 256> member{};
-    std::array<uint8_t, kMaxSingles> singles{};
+    std::array<Single, kMaxSingles> singles{};
     size_t singleCount = 0;
     std::array<Range, kMaxRanges> ranges{};
     size_t rangeCount = 0;
@@ -82,11 +87,12 @@ struct CharSet {
 private:
     // The runs of values whose membership is `value`: runs of one or two
     // values as characters, longer ones as ranges (runs of two too where the
-    // characters would not fit), and a range with bit 5 clear throughout
-    // folded into the same range with bit 5 set. A character costs the search
-    // about half of what a range does.
+    // characters would not fit); two characters that differ in one bit taken
+    // as one, and a range with bit 5 clear throughout folded into the same
+    // range with bit 5 set. A character costs the search about half of what a
+    // range does.
     struct Runs {
-        std::array<uint8_t, 256> singles{};
+        std::array<Single, 256> singles{};
         size_t singleCount = 0;
         std::array<Range, 256> ranges{};
         size_t rangeCount = 0;
@@ -107,16 +113,26 @@ private:
             if (length > 2 || (length == 2 && pairs++ < pairsAsRanges)) {
                 r.ranges[r.rangeCount++] = {static_cast<uint8_t>(b), static_cast<uint8_t>(last), false};
             } else {
-                for (size_t v = b; v <= last; ++v) r.singles[r.singleCount++] = static_cast<uint8_t>(v);
+                for (size_t v = b; v <= last; ++v) r.singles[r.singleCount++] = {static_cast<uint8_t>(v), 0};
             }
             b = last + 1;
+        }
+        for (size_t i = 0; i < r.singleCount; ++i) {
+            Single& one = r.singles[i];
+            for (size_t k = i + 1; one.bit == 0 && k < r.singleCount; ++k) {
+                unsigned bit = one.value ^ r.singles[k].value;
+                if (r.singles[k].bit != 0 || (bit & (bit - 1)) != 0) continue;
+                one = {static_cast<uint8_t>(one.value | bit), static_cast<uint8_t>(bit)};
+                r.singles[k] = r.singles[--r.singleCount];
+            }
         }
         for (size_t i = 0; i < r.rangeCount; ++i) {
             Range& low = r.ranges[i];
             bool foldable = (low.first & 0x20) == 0 && (low.first & ~0x1F) == (low.last & ~0x1F);
             for (size_t k = 0; foldable && k < r.rangeCount; ++k) {
                 const Range& high = r.ranges[k];
-                if (high.folded || high.first != (low.first | 0x20) || high.last != (low.last | 0x20)) continue;
+                if (high.folded || high.first != (low.first | 0x20) || high.last != (low.last | 0x20))
+                    continue;
                 low = {high.first, high.last, true};
                 r.ranges[k] = r.ranges[--r.rangeCount];
                 break;
@@ -162,12 +178,19 @@ template <uint8_t First, uint8_t Last, bool Folded> inline __m128i within(__m128
     }
 }
 
+// The same for the characters of c that are Value, or Value without Bit.
+template <uint8_t Value, uint8_t Bit> inline __m128i equal(__m128i c) {
+    if constexpr (Bit != 0) c = _mm_or_si128(c, _mm_set1_epi8(static_cast<char>(Bit)));
+    return _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(Value)));
+}
+
 // The same for the characters of c that belong to Set, as it was made.
 template <const CharSet& Set> inline __m128i members(__m128i c) {
     return [&]<size_t... S, size_t... R>(std::index_sequence<S...>, std::index_sequence<R...>) {
         __m128i hit = _mm_setzero_si128();
-        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(static_cast<char>(Set.singles[S]))))), ...);
-        ((hit = _mm_or_si128(hit, within<Set.ranges[R].first, Set.ranges[R].last, Set.ranges[R].folded>(c))), ...);
+        ((hit = _mm_or_si128(hit, equal<Set.singles[S].value, Set.singles[S].bit>(c))), ...);
+        ((hit = _mm_or_si128(hit, within<Set.ranges[R].first, Set.ranges[R].last, Set.ranges[R].folded>(c))),
+         ...);
         return hit;
     }
     (std::make_index_sequence<Set.singleCount>{}, std::make_index_sequence<Set.rangeCount>{});

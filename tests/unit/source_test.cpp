@@ -115,6 +115,8 @@ constexpr CharSet kDigits = CharSet::range('0', '9');
 constexpr CharSet kNotDigitOrColon = ~(kDigits | CharSet::of(":"));
 constexpr CharSet kHighOrFeed = CharSet::range('\x80', '\xFF') | CharSet::of("\n");
 constexpr CharSet kNulOnly = CharSet::of(std::string_view("\0", 1));
+// Characters that differ in one bit, which the search takes two at a time.
+constexpr CharSet kPairs = CharSet::of(":;\n*\x1A");
 
 // Where a search of each kind finds Set in text[from, end), the text held in a
 // buffer with room behind it.
@@ -216,6 +218,7 @@ template <const CharSet& Set> void searchAgreesWithAWalk(const std::string& text
 TEST(CharSet, SearchAgreesWithAWalkOnEveryRange) {
     std::string text = "LDA\t#$12;ab  cdefghijklmnopqrstuvw\nxyz0123456789 ;;ABCDEFGHIJ\tKLMNOPQRSTU";
     searchAgreesWithAWalk<kFieldDelimiter>(text);
+    searchAgreesWithAWalk<kPairs>("ab:cd;ef\x0A*gh\x1A+8\x0Bz{\x3B+\x2B*\x2A\x1B\x0E:x");
     std::string names = "azAZ_09@[`{/:\x7F\x1A\xC1\xE1 snd_load_tab10,PCR lab_X9 Zz_`_@";
     for (const std::string& t : {text, names}) {
         SCOPED_TRACE(t);
