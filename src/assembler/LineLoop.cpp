@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 namespace v6809 {
 
@@ -80,28 +79,20 @@ template <const CharSet& Set> int wordEnd(const LineState& line, int start) {
 }
 
 // The operation word from `start`, up to the field delimiter that ends it but
-// no further than a name's length: into the operation text as written, and
-// into the name work area upper-cased, the rest of both NUL. (What reads the
-// word stops at a NUL it may hold.) Returns where the word ends. A character
-// at a time: the word is mostly three or four characters long.
+// no further than a name's length: into the name work area upper-cased, the
+// rest of it NUL (what reads the word stops at a NUL it may hold), and where
+// it stands into the line state, for the word as written. Returns where the
+// word ends. A character at a time: the word is mostly three or four
+// characters long.
 int storeOperationWord(LineState& line, int start) {
-    static_assert(LineState::kNameLimit == std::tuple_size_v<decltype(line.operationText)> + 1);
     const char* text = line.lineBuffer.data() + start;
-    char* written = line.operationText.data();
     char* work = line.symbolWork.data();
     line.symbolWork.fill('\0');
-    line.operationText.fill('\0');
-    size_t n = 0;
-    for (; n + 1 < LineState::kNameLimit && !kFieldDelimiter.has(text[n]); ++n) {
-        written[n] = text[n];
-        work[n] = toUpperChar(text[n]);
-    }
-    // The 33rd character is kept in the name work area only.
-    if (n + 1 == LineState::kNameLimit && !kFieldDelimiter.has(text[n])) {
-        work[n] = toUpperChar(text[n]);
-        ++n;
-    }
-    return start + static_cast<int>(n);
+    int n = 0;
+    for (; n < LineState::kNameLimit && !kFieldDelimiter.has(text[n]); ++n) work[n] = toUpperChar(text[n]);
+    line.operationStart = start;
+    line.operationLength = n;
+    return start + n;
 }
 
 // The label field; returns where the line goes on, and the label's text (as
@@ -204,7 +195,6 @@ Next operationField(Assembler& as, std::string_view label) {
         ++p; // the blank or ";" after the word
     }
     line.scanPtr = line.operandStart = blanksEnd(line, p);
-    line.operationStart = start;
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);

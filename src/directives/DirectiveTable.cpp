@@ -272,9 +272,9 @@ bool lookupDirective(Assembler& as) {
 
 bool switchToNamedSection(Assembler& as) {
     // The operation as written: case kept, a leading "." dropped.
-    const auto& text = as.line.operationText;
-    size_t start = text[0] == '.' ? 1 : 0;
-    SymbolName name = makeName(std::string_view(text.data() + start, text.size() - start)); // up to a NUL
+    std::string_view text = as.line.operationText();
+    if (!text.empty() && text[0] == '.') text.remove_prefix(1);
+    SymbolName name = makeName(text);
     if (!lookupSymbol(as, name, 0) || !as.symbols.foundRecord->has(symflag::SectionName)) return false;
     switchSection(as, *as.symbols.foundRecord, true);
     return true;

@@ -13,9 +13,6 @@ namespace v6809 {
 // and any byte with bit 7 set, which takeCharacters reads one at a time.
 inline constexpr CharSet kSpecialInSource = CharSet::of("\n\x1A") | CharSet::range('\x80', '\xFF');
 
-// A line shorter than this many characters is copied as one piece.
-inline constexpr size_t kShortLine = 64;
-
 // The offset of the first line feed, end mark or byte with bit 7 set among the
 // first n bytes of p, or n when there is none; the bytes before it are copied
 // to the line buffer `to`.
@@ -31,7 +28,8 @@ inline size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
 // 7-bit characters other than the end mark, is copied in one pass; every other
 // line goes through takeCharacters. Inline: it is the read of almost every line.
 [[gnu::always_inline]] inline bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
-    static_assert(SourceFile::kPadding >= kShortLine, "a short line is copied from within the block");
+    static_assert(SourceFile::kPadding >= SourceFile::kShortLine && SourceFile::kPadding >= 16,
+                  "a short line is copied, and the block searched, from within the block");
     size_t next = f.next; // kept aside: the stores into the line buffer may alias it
     const char* from = reinterpret_cast<const char*>(f.block.data() + next);
     // The end mark behind the block's data stops the search.
@@ -40,8 +38,8 @@ inline size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
     char* to = as.line.lineBuffer.data();
     // Most lines are short: copied as a piece of fixed size, what follows the
     // line in it left as the buffer leaves what follows a line.
-    if (i < kShortLine)
-        std::memcpy(to, from, kShortLine);
+    if (i < SourceFile::kShortLine)
+        std::memcpy(to, from, SourceFile::kShortLine);
     else
         std::memcpy(to, from, i);
     f.next = next + i + 1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace v6809 {
 
@@ -25,9 +26,9 @@ struct LineState {
     int scanPtr = 0;
     int lineStart = 0;
     int operandStart = 0;
-    int operationStart = 0; // where the operation word starts, on a line that has one
+    int operationStart = 0;  // where the operation word starts, on a line that has one
+    int operationLength = 0; // and the characters of it the name work area keeps
     std::array<char, kSymbolWork> symbolWork{};
-    std::array<char, 32> operationText{};
 
     Value80 locationCounter;
     uint16_t locationBank = 0;
@@ -77,6 +78,16 @@ struct LineState {
                    : '\0';
     }
     char cur() const { return at(scanPtr); }
+
+    // The operation word as written, case kept: its first 32 characters, up
+    // to a NUL it may hold.
+    std::string_view operationText() const {
+        const char* text = lineBuffer.data() + operationStart;
+        size_t n = static_cast<size_t>(operationLength < 32 ? operationLength : 32);
+        for (size_t i = 0; i < n; ++i)
+            if (text[i] == '\0') return std::string_view(text, i);
+        return std::string_view(text, n);
+    }
 
     // Room for a field of n bytes. A line that would carry more than a code
     // record can hold keeps the fields that fit whole and is marked; nothing is
