@@ -21,46 +21,52 @@ struct OperatorEntry {
     uint8_t stacked;
     uint8_t code;
     Operation operation;
+    // Where an operand is expected: the code of the prefix operation the
+    // text stands for there, or one of these.
+    uint8_t prefix;
 };
 
+constexpr uint8_t kNoPrefix = 0xFF;    // "at error 5" and "SYNTAX ERROR"
+constexpr uint8_t kPrefixFails = 0xFE; // pushed, and fails when applied
+
 // clang-format off
-// text       incoming stacked code operation
+// text       incoming stacked code operation            prefix
 constexpr std::array<OperatorEntry, 35> kOperators{{
-    {"(", 7, 0, 0, op::openParen},
-    {"+", 4, 4, 1, op::add},
-    {"-", 4, 4, 2, op::subtract},
-    {"*", 5, 5, 3, op::multiply},
-    {"/", 5, 5, 4, op::divide},
-    {"**", 6, 5, 5, op::power},
-    {"\\", 7, 6, 8, op::logicalNot},
-    {"!", 7, 6, 8, op::logicalNot},
-    {".NOT.", 7, 6, 8, op::logicalNot},
-    {"&", 3, 3, 9, op::bitAnd},
-    {".AND.", 3, 3, 9, op::bitAnd},
-    {"^", 2, 2, 10, op::bitOr},
-    {".OR.", 2, 2, 10, op::bitOr},
-    {".XOR.", 2, 2, 11, op::bitXor},
-    {"=", 1, 1, 12, op::equal},
-    {".EQ.", 1, 1, 12, op::equal},
-    {">", 1, 1, 13, op::signedGreater},
-    {".GT.", 1, 1, 13, op::signedGreater},
-    {"<", 1, 1, 14, op::signedLess},
-    {".LT.", 1, 1, 14, op::signedLess},
-    {".UGT.", 1, 1, 15, op::unsignedGreater},
-    {".ULT.", 1, 1, 16, op::unsignedLess},
-    {".SHR.", 5, 4, 17, op::shiftRight},
-    {".SHL.", 5, 4, 18, op::shiftLeft},
-    {".MOD.", 5, 5, 19, op::remainder},
-    {">", 7, 6, 20, op::highByte},
-    {".HIGH.", 7, 6, 20, op::highByte},
-    {"<", 7, 6, 21, op::lowByte},
-    {".LOW.", 7, 6, 21, op::lowByte},
-    {")", 0, 0, 22, op::closeParen},
-    {"+", 7, 6, 6, op::unaryPlus},
-    {"-", 7, 6, 7, op::negate},
-    {"<<", 5, 4, 18, op::shiftLeft},  // as .SHL.: the spelling of other assemblers
-    {">>", 5, 4, 17, op::shiftRight}, // as .SHR.
-    {"", 0, 0, 0, op::fail},
+    {"(",      7, 0, 0,  op::openParen,       kNoPrefix},
+    {"+",      4, 4, 1,  op::add,             6},
+    {"-",      4, 4, 2,  op::subtract,        7},
+    {"*",      5, 5, 3,  op::multiply,        kNoPrefix},
+    {"/",      5, 5, 4,  op::divide,          kNoPrefix},
+    {"**",     6, 5, 5,  op::power,           kNoPrefix},
+    {"\\",     7, 6, 8,  op::logicalNot,      8},
+    {"!",      7, 6, 8,  op::logicalNot,      8},
+    {".NOT.",  7, 6, 8,  op::logicalNot,      8},
+    {"&",      3, 3, 9,  op::bitAnd,          kNoPrefix},
+    {".AND.",  3, 3, 9,  op::bitAnd,          kNoPrefix},
+    {"^",      2, 2, 10, op::bitOr,           kPrefixFails},
+    {".OR.",   2, 2, 10, op::bitOr,           kNoPrefix},
+    {".XOR.",  2, 2, 11, op::bitXor,          kNoPrefix},
+    {"=",      1, 1, 12, op::equal,           kNoPrefix},
+    {".EQ.",   1, 1, 12, op::equal,           kNoPrefix},
+    {">",      1, 1, 13, op::signedGreater,   20},
+    {".GT.",   1, 1, 13, op::signedGreater,   kNoPrefix},
+    {"<",      1, 1, 14, op::signedLess,      21},
+    {".LT.",   1, 1, 14, op::signedLess,      kNoPrefix},
+    {".UGT.",  1, 1, 15, op::unsignedGreater, kNoPrefix},
+    {".ULT.",  1, 1, 16, op::unsignedLess,    kNoPrefix},
+    {".SHR.",  5, 4, 17, op::shiftRight,      kNoPrefix},
+    {".SHL.",  5, 4, 18, op::shiftLeft,       kNoPrefix},
+    {".MOD.",  5, 5, 19, op::remainder,       kNoPrefix},
+    {">",      7, 6, 20, op::highByte,        20},
+    {".HIGH.", 7, 6, 20, op::highByte,        20},
+    {"<",      7, 6, 21, op::lowByte,         21},
+    {".LOW.",  7, 6, 21, op::lowByte,         21},
+    {")",      0, 0, 22, op::closeParen,      kNoPrefix},
+    {"+",      7, 6, 6,  op::unaryPlus,       6},
+    {"-",      7, 6, 7,  op::negate,          7},
+    {"<<",     5, 4, 18, op::shiftLeft,       kNoPrefix}, // as .SHL.: the spelling of other assemblers
+    {">>",     5, 4, 17, op::shiftRight,      kNoPrefix}, // as .SHR.
+    {"",       0, 0, 0,  op::fail,            kNoPrefix},
 }};
 // clang-format on
 
@@ -78,6 +84,29 @@ constexpr bool operatorTableIntact() {
            kOperators[29].code == kCloseCode;
 }
 static_assert(operatorTableIntact(), "every operator but the last has a text of at most six characters");
+
+// The entry a prefix code stands for: the first of that code among the
+// prefix entries (incoming priority 7); kPrefixFails stands for the end of the
+// table, whose operation fails.
+constexpr std::array<uint8_t, 256> kPrefixEntry = [] {
+    std::array<uint8_t, 256> entry{};
+    entry.fill(kEndOfTable);
+    for (size_t i = kEndOfTable; i-- > 0;)
+        if (kOperators[i].incoming == 7 && kOperators[i].code != kOpenCode)
+            entry[kOperators[i].code] = static_cast<uint8_t>(i);
+    return entry;
+}();
+constexpr bool prefixesIntact() {
+    for (size_t i = 0; i <= kEndOfTable; ++i) {
+        uint8_t p = kOperators[i].prefix;
+        if (p == kNoPrefix || p == kPrefixFails) continue;
+        // A prefix code names a prefix entry, and a prefix entry stands for itself.
+        if (kPrefixEntry[p] == kEndOfTable) return false;
+        if (kOperators[i].incoming == 7 && p != kOperators[i].code) return false;
+    }
+    return true;
+}
+static_assert(prefixesIntact(), "every prefix code names a prefix entry");
 
 // The first entry whose text is the one character c, for every c: a single
 // operator character is found with one table read.
@@ -449,22 +478,11 @@ struct Evaluation {
             return pushOperator(index);
         }
         if (operandExpected) {
-            constexpr size_t kNoPrefix = kOperators.size();
-            size_t prefix = kNoPrefix;
-            switch (index) {
-            case 1: prefix = 30; break;           // unary plus
-            case 2: prefix = 31; break;           // negate
-            case 16: prefix = 25; break;          // high byte
-            case 18: prefix = 27; break;          // low byte
-            case 11: prefix = kEndOfTable; break; // "^" fails when applied
-            default:
-                if (e.code == 20 || e.code == 21 || e.code == 8) prefix = index;
-            }
-            if (prefix == kNoPrefix) {
+            if (e.prefix == kNoPrefix) {
                 as.platform.writeOut("at error 5\n");
                 return syntaxError();
             }
-            return pushOperator(prefix);
+            return pushOperator(e.prefix == kPrefixFails ? kEndOfTable : kPrefixEntry[e.prefix]);
         }
         for (;;) {
             const OperatorPair& top = ops[static_cast<size_t>(opCount - 1)];

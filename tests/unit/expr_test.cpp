@@ -118,6 +118,71 @@ TEST(Evaluator, SyntaxErrors) {
     EXPECT_EQ(caret.error, ErrorCode::None);
 }
 
+// Every operator text where an operand is expected: a prefix operation, a
+// prefix that fails without a message ("^"), or "at error 5" and "SYNTAX
+// ERROR" for the others.
+TEST(Evaluator, OperatorsWhereAnOperandIsExpected) {
+    Env env;
+    env.secondPass();
+    enum class Outcome { Value, Fails, AtError5 };
+    struct Prefix {
+        const char* text;
+        Outcome outcome;
+        Value80 value = {};
+    };
+    const Prefix cases[] = {
+        {"+5", Outcome::Value, v80(5)},
+        {"-5", Outcome::Value, neg80(5)},
+        {"\\5", Outcome::Value, neg80(6)},
+        {"!5", Outcome::Value, neg80(6)},
+        {".NOT.5", Outcome::Value, neg80(6)},
+        {">$1234", Outcome::Value, v80(0x12)},
+        {".HIGH.$1234", Outcome::Value, v80(0x12)},
+        {"<$1234", Outcome::Value, v80(0x34)},
+        {".LOW.$1234", Outcome::Value, v80(0x34)},
+        {"<<$1234", Outcome::Value, v80(0x34)},
+        {">>$1234", Outcome::Value, v80(0)},
+        {"^5", Outcome::Fails},
+        {"/5", Outcome::AtError5},
+        {"&5", Outcome::AtError5},
+        {".AND.5", Outcome::AtError5},
+        {".OR.5", Outcome::AtError5},
+        {".XOR.5", Outcome::AtError5},
+        {"=5", Outcome::AtError5},
+        {".EQ.5", Outcome::AtError5},
+        {".GT.5", Outcome::AtError5},
+        {".LT.5", Outcome::AtError5},
+        {".UGT.5", Outcome::AtError5},
+        {".ULT.5", Outcome::AtError5},
+        {".SHR.5", Outcome::AtError5},
+        {".SHL.5", Outcome::AtError5},
+        {".MOD.5", Outcome::AtError5},
+    };
+    for (const Prefix& c : cases) {
+        SCOPED_TRACE(c.text);
+        env.platform.output.clear();
+        Env::Eval r = env.eval(c.text);
+        bool message = env.platform.output == "at error 5\n";
+        switch (c.outcome) {
+        case Outcome::Value:
+            EXPECT_TRUE(r.ok);
+            EXPECT_EQ(r.error, ErrorCode::None);
+            EXPECT_EQ(r.value, c.value);
+            break;
+        case Outcome::Fails:
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ErrorCode::None);
+            EXPECT_FALSE(message);
+            break;
+        case Outcome::AtError5:
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ErrorCode::SyntaxError);
+            EXPECT_TRUE(message);
+            break;
+        }
+    }
+}
+
 TEST(Evaluator, WhereTheExpressionEnds) {
     Env env;
     env.secondPass();
