@@ -14,7 +14,8 @@ namespace v6809 {
 
 namespace {
 
-enum class OffsetSize { Five, Eight, Sixteen };
+// None: the no-offset form ,R, which 0,R takes where the syntax says so.
+enum class OffsetSize { None, Five, Eight, Sixteen };
 
 bool isIndexRegister(uint8_t code) {
     return code == reg::X || code == reg::Y || code == reg::U || code == reg::S;
@@ -134,7 +135,8 @@ OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
     if (t.forward) return OffsetSize::Sixteen;
     if (!indirect && !pc && !t.relocatable) {
         int16_t low = static_cast<int16_t>(v.low16());
-        if (fitsSigned(low, -16, 15)) return OffsetSize::Five;
+        if (fitsSigned(low, -16, 15))
+            return low == 0 && as.settings.syntax.zeroOffsets ? OffsetSize::None : OffsetSize::Five;
     }
     // An absolute target under --absolute-targets in a section that the linker
     // places moves with it: its 8-bit form could fit here and nowhere else.
@@ -185,6 +187,10 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     Value80& v = operandValue(as);
     uint8_t& post = as.cpu.postbyte;
     uint8_t indirectBit = indirect ? 0x10 : 0x00;
+    if (size == OffsetSize::None) {
+        post = static_cast<uint8_t>(0x84 | registerCode);
+        return;
+    }
     if (size == OffsetSize::Five) {
         post = static_cast<uint8_t>((v.byte(0) & 0x1F) | registerCode);
         return;
@@ -430,7 +436,9 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     case '<':
         ++line.scanPtr;
         evalUnsigned16(as);
-        if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage)
+        // A syntax whose sources set DP at run time takes < for "I know".
+        if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage &&
+            !as.settings.syntax.forcedDirect)
             reportError(as, ErrorCode::NotInDirectPage);
         return AddressingMode::Direct;
     case '>':
@@ -542,6 +550,11 @@ void emitIndexedTail(Assembler& as) {
 }
 
 void handleSetdp(Assembler& as) {
+    // SETDP =n, as other assemblers also write it.
+    if (as.settings.syntax.foreignDirectives && as.line.cur() == '=') {
+        ++as.line.scanPtr;
+        skipBlanks(as.line);
+    }
     evalUnsigned16(as);
     rejectExternal(as);
     const Value80& v = operandValue(as);
