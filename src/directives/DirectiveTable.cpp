@@ -186,7 +186,9 @@ static_assert(lettersGrouped(kDirectives, 26, 1, 10), "one closed group per lett
 constexpr size_t kPackedName = 8;
 
 // The names of one handler make the same of a label, so that no alias lacks
-// the effect of the others.
+// the effect of the others. Under GCC's sanitizers two functions' addresses
+// compare to no constant: the builds without them make the check.
+#ifndef __SANITIZE_ADDRESS__
 constexpr bool labelEffectsAgree() {
     for (const DirectiveEntry& a : kDirectives)
         for (const DirectiveEntry& b : kDirectives)
@@ -194,6 +196,7 @@ constexpr bool labelEffectsAgree() {
     return true;
 }
 static_assert(labelEffectsAgree(), "every name of a handler has the same label effect");
+#endif
 
 // The table behind one index on the whole name, packed a character a byte.
 // The multiplier gives every name a slot of its own, so a lookup is one
