@@ -288,8 +288,10 @@ void spc(Assembler& as) {
     if (!isOperandEnd(line.cur())) n = byteOperand(as);
     // A line with an error is listed with it, as any other.
     if (line.flags.errorFlag) return;
+    // The blank lines are listed where the line would be (not under MACLIST OFF).
+    bool listed = !line.flags.suppressLineListing && as.settings.listingDestinations != 0;
     line.flags.suppressLineListing = true;
-    if (as.settings.listingDestinations == 0) return;
+    if (!listed) return;
     for (unsigned i = 0; i < n; ++i) {
         pageStep(as);
         if (as.console.stopped()) return;

@@ -149,3 +149,15 @@ TEST(Listing, OptAndSpcOfMotorolasAssemblers) {
                               plainLine(3, " OPT NOL") + code(4, "0001") + plainLine(5, " OPT L,S") +
                               code(6, "0002") + "\n\n" + code(8, "0003") + "\n" + code(10, "0004"));
 }
+
+// A macro's SPC lines are listed where its other lines are: not under MACLIST OFF.
+TEST(Listing, SpcInAMacroFollowsMaclist) {
+    const std::string source = "GAP MACRO\n SPC 2\n ENDM\n GAP\n MACLIST OFF\n GAP\n";
+    Result r = assemble(source, {"-q", "--syntax", "motorola", "-T"});
+    EXPECT_EQ(r.status, 0);
+    // The definition's lines list with the location, as a call line does.
+    EXPECT_EQ(r.out(), terminalHeading() + addressLine(1, "0000", "GAP MACRO") +
+                           addressLine(2, "0000", " SPC 2") + addressLine(3, "0000", " ENDM") +
+                           addressLine(4, "0000", " GAP") + "\n\n" + addressLine(6, "0000", " ENDM") +
+                           plainLine(7, " MACLIST OFF") + addressLine(8, "0000", " GAP"));
+}
