@@ -347,6 +347,7 @@ void includeBinary(Assembler& as) {
     }
     fileBlock(as, h, path);
 }
+
 void blkl(Assembler& as) { filledBlock(as, 4, 0x04, evalLong); }
 
 void rmb(Assembler& as) {
