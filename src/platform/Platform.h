@@ -64,6 +64,10 @@ public:
     static constexpr int kEndOfInput = -1;
     static constexpr int kNoInput = -2;
     virtual int readInputByte(bool wait) = 0;
+    // Standard input will be read as bytes: a terminal goes into byte mode
+    // now, so that keys typed before the first read are neither echoed nor
+    // edited.
+    virtual void beginByteInput() = 0;
     // Up to n bytes of standard input as they come, waiting for the first;
     // 0 at the end of standard input.
     virtual size_t readInput(uint8_t* buffer, size_t n) = 0;

@@ -31,6 +31,7 @@ public:
     bool readLine(std::string& line) override;
     bool personAtTerminal() const override { return stdinTerminal_ && stdoutTerminal_; }
     int readInputByte(bool wait) override;
+    void beginByteInput() override { setTerminalMode(TerminalMode::Bytes); }
     size_t readInput(uint8_t* buffer, size_t n) override;
 
     bool hasKeyboard() const override { return stdinTerminal_; }

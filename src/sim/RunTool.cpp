@@ -179,6 +179,8 @@ private:
         }
         if (o_.irqEvery) irqTimer_ = std::make_unique<CycleTimer>(o_.irqEvery, false, kIrqTimerSource);
         if (o_.firqEvery) firqTimer_ = std::make_unique<CycleTimer>(o_.firqEvery, true, kFirqTimerSource);
+        // Keys typed before the program first looks are bytes for it too.
+        if (acia_ || console_) p_.beginByteInput();
         for (const AddressRange& r : o_.rom) m_->addReadOnly(r.first, r.last);
         m_->strictReadOnly = o_.strict;
         m_->stopAtZeroVectorSwi = true;

@@ -147,4 +147,16 @@ TEST(StepJson, ALineThatIsNoVector) {
     EXPECT_EQ(missing.platform.errorOutput, "v6809run: none.jsonl: cannot be opened\n");
 }
 
+// A line longer than 16 MiB is refused before it is read whole, the results
+// before it written.
+TEST(StepJson, ALineLongerThan16MiB) {
+    const std::string nop =
+        "{\"initial\":{\"pc\":0,\"a\":0,\"b\":0,\"dp\":0,\"x\":0,\"y\":0,\"u\":0,\"s\":0,\"cc\":0,"
+        "\"ram\":[[0,18]]}}\n";
+    StepRun r = stepJson(nop + std::string((size_t{16} << 20) + 65536, ' '), true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.platform.errorOutput, "v6809run: standard input: line 2 is longer than 16 MiB\n");
+    EXPECT_EQ(r.platform.output.substr(0, nop.size() - 2), nop.substr(0, nop.size() - 2));
+}
+
 } // namespace
