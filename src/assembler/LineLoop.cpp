@@ -2,8 +2,10 @@
 
 #include "core/Assembler.h"
 #include "core/ConsoleReply.h"
+#include "core/Diagnostics.h"
 #include "cpu6809/Cpu.h"
 #include "directives/DirectiveTable.h"
+#include "expr/Expr.h"
 #include "source/CharClass.h"
 #include "source/LineRead.h"
 #include "symbols/SymbolLookup.h"
@@ -13,6 +15,8 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -350,6 +354,17 @@ Next labelField(Assembler& as) {
     return Next::Operation;
 }
 
+// "ILLEGAL MNEMONIC", naming the operation word as written.
+[[gnu::cold, gnu::noinline]] void illegalMnemonic(Assembler& as) {
+    const LineState& line = as.line;
+    int start = line.operationStart;
+    if (ErrorDetail* d = reportError(as, ErrorCode::IllegalMnemonic, start)) {
+        int end = start;
+        while (!stopsWord(line.at(end)) && end < LineState::kLineSize) ++end;
+        d->subject.assign(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
+    }
+}
+
 bool dispatch(Assembler& as) {
     if (as.cond.skipping()) return lookupDirective(as);
     if (as.macros.macrosFirst) return tryMacroCall(as) || lookupMnemonic(as) || lookupDirective(as);
@@ -385,6 +400,7 @@ Next operationField(Assembler& as) {
     storeOperationWord(line, start, length);
     while (isBlank(text[p])) ++p;
     line.scanPtr = line.operandStart = p;
+    line.operationStart = start;
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
@@ -394,19 +410,144 @@ Next operationField(Assembler& as) {
         line.flags.listNoAddress = true;
         line.flags.relaxedEndCheck = true;
     } else if (!switchToNamedSection(as)) {
-        reportError(as, ErrorCode::IllegalMnemonic);
+        illegalMnemonic(as);
     }
     return Next::EndCheck;
 }
 
+// Whether `word` names a register an indexed operand may end with: X, Y, U,
+// S, PC, PCR, and the accumulators, with auto-increment or -decrement.
+bool looksLikeRegister(std::string_view word) {
+    while (!word.empty() && word.front() == '-') word.remove_prefix(1);
+    while (!word.empty() && word.back() == '+') word.remove_suffix(1);
+    std::string upper(word);
+    toUpperLine(upper);
+    for (std::string_view r : {"X", "Y", "U", "S", "PC", "PCR", "A", "B", "D"})
+        if (upper == r) return true;
+    return false;
+}
+
+// Where the operand-looking word at p ends (at a blank, tab, ";", comma or
+// the line end): a number, a character constant, "*", or a name that is a
+// symbol; -1 for anything else, which commentary may well begin with.
+int operandWordEnd(Assembler& as, int p) {
+    const LineState& line = as.line;
+    auto end = [&line](int q) {
+        while (q < LineState::kLineSize && !isOperandEnd(line.at(q)) && line.at(q) != ',') ++q;
+        return q;
+    };
+    char c = line.at(p);
+    if (isDigit(c) || c == '$' || c == '%' || c == '@' || c == '\'' || c == '"' || c == '*') return end(p);
+    if (!isLetter(c) && c != '_' && c != '?') return -1;
+    int q = p;
+    while (isLetter(line.at(q)) || isDigit(line.at(q)) || line.at(q) == '_' || line.at(q) == '?' ||
+           line.at(q) == '$' || line.at(q) == '.')
+        ++q;
+    std::string_view name(line.lineBuffer.data() + p, static_cast<size_t>(q - p));
+    return peekSymbol(as, name) != nullptr ? end(p) : -1;
+}
+
+// The characters that may go on from an operand: the comma and the first
+// characters of the operators that stand between two values. Commentary
+// mostly begins with none of them, and is passed over at one look.
+constexpr std::array<bool, 256> kContinuesOperand = [] {
+    std::array<bool, 256> goesOn{};
+    for (char c : std::string_view(",+-*/&^=<>.")) goesOn[static_cast<uint8_t>(c)] = true;
+    return goesOn;
+}();
+
+// An operand that stopped at a blank while what follows it, from p, reads as
+// more of the operand: an operator and a term, or a comma and a register or
+// term (without SPACES a blank ends the operand, and the rest is commentary).
+// Out of line: only text that may go on from an operand comes here.
+[[gnu::noinline]] void blankEndsOperand(Assembler& as, int p) {
+    LineState& line = as.line;
+    const char* text = line.lineBuffer.data();
+    if (as.expr.spaces || as.cond.skipping() || line.scanPtr <= line.operandStart) return;
+    char c = text[p];
+    int end = -1;
+    if (c == ',') {
+        int q = blanksEnd(line, p + 1);
+        int w = q;
+        while (w < LineState::kLineSize && !isOperandEnd(line.at(w)) && line.at(w) != ',') ++w;
+        end = looksLikeRegister(std::string_view(text + q, static_cast<size_t>(w - q)))
+                  ? w
+                  : operandWordEnd(as, q);
+    } else {
+        // An operator that can stand between two values: the prefix-only
+        // ones (NOT) do not go on from an operand.
+        std::string_view rest(text + p, static_cast<size_t>(LineState::kLineSize - p));
+        size_t n = operatorLength(rest);
+        bool notOperator = n == 5 && toUpperChar(rest[1]) == 'N'; // .NOT.
+        if (n != 0 && !notOperator) end = operandWordEnd(as, blanksEnd(line, p + static_cast<int>(n)));
+    }
+    if (end < 0) return;
+    std::string following(text + p, static_cast<size_t>(end - p));
+    std::string joined(text + line.operandStart, static_cast<size_t>(line.scanPtr - line.operandStart));
+    for (char k : following)
+        if (!isBlank(k)) joined.push_back(k);
+    reportWarning(as, Warning::BlankEndsOperand, p, {following, joined});
+}
+
+// The end check comes once a line, so no report of this warning on the line
+// came before it: the pass and the settings alone decide.
+constexpr uint32_t kBlankWarning = warningBit(Warning::BlankEndsOperand);
+
+// The scan stands on a blank behind the operand. Most lines go on with
+// commentary, which one look at its first character passes over.
+inline void checkBlankEndsOperand(Assembler& as) {
+    const char* text = as.line.lineBuffer.data();
+    int p = as.line.scanPtr + 1;
+    while (p < LineState::kLineSize && isBlank(text[p])) ++p;
+    if (p < LineState::kLineSize && kContinuesOperand[static_cast<uint8_t>(text[p])]) blankEndsOperand(as, p);
+}
+
+// The characters left behind an operand, as the error names them: up to the
+// next blank, tab, ";" or line end.
+[[gnu::cold, gnu::noinline]] void extraCharacters(Assembler& as) {
+    LineState& line = as.line;
+    if (ErrorDetail* d = reportError(as, ErrorCode::ExtraCharacters, line.scanPtr)) {
+        int end = line.scanPtr;
+        while (end < LineState::kLineSize && !isOperandEnd(line.at(end))) ++end;
+        d->subject.assign(line.lineBuffer.data() + line.scanPtr, static_cast<size_t>(end - line.scanPtr));
+    }
+}
+
+// What ends an operand: a line feed or ";", or a blank or tab, behind which
+// the warning about blanks looks; every other character is left over.
+enum : uint8_t { kNoEnd, kEnds, kBlankEnds };
+constexpr std::array<uint8_t, 256> kOperandEnd = [] {
+    std::array<uint8_t, 256> end{};
+    end['\n'] = end[';'] = kEnds;
+    end[' '] = end['\t'] = kBlankEnds;
+    return end;
+}();
+static_assert(
+    [] {
+        for (int c = 0; c < 256; ++c)
+            if ((kOperandEnd[static_cast<size_t>(c)] != kNoEnd) != isOperandEnd(static_cast<char>(c))) return false;
+        return true;
+    }(),
+    "the ends of an operand are isOperandEnd's");
+
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
-    if (isOperandEnd(line.cur())) return; // the usual case
+    uint8_t end = kOperandEnd[static_cast<uint8_t>(line.cur())];
+    if (end != kNoEnd) { // the usual case
+        if (end == kBlankEnds && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
+        return;
+    }
     if (line.flags.relaxedEndCheck && line.scanPtr > 0) {
         --line.scanPtr;
-        if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::ExtraCharacters);
+        end = kOperandEnd[static_cast<uint8_t>(line.cur())];
+        if (end == kNoEnd) {
+            extraCharacters(as);
+        } else {
+            if (end == kBlankEnds && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
+            return;
+        }
     }
-    if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::ExtraCharacters);
+    if (!isOperandEnd(line.cur())) extraCharacters(as);
 }
 
 bool lineIsListed(const Assembler& as) {
@@ -423,26 +564,6 @@ void appendErrorLine(std::string& out, ErrorCode code) {
     out += "        ***** ";
     out += errorMessage(code);
     out += " *****\n";
-}
-
-void noteOrigin(Assembler& as, bool fromExpansion) {
-    LineOrigin& o = as.source.origin;
-    if (fromExpansion) {
-        const ExpansionFrame& f = as.macros.frame;
-        o = {f.callFile, f.callLine, f.macroName};
-    } else {
-        const SourceFile& f = as.source.lineFile();
-        o = {f.name, f.line, {}};
-    }
-}
-
-// --diagnostics: FILE:LINE: error: MESSAGE, the form editors jump to.
-void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
-    std::string text = o.file;
-    text.append(":").append(std::to_string(o.line)).append(": error: ").append(errorMessage(code));
-    if (!o.macro.empty()) text.append(" (in expansion of ").append(o.macro).append(")");
-    text.push_back('\n');
-    as.platform.writeError(text);
 }
 
 // Out of line: a run without a listing lists hardly a line.
@@ -463,8 +584,7 @@ void writeDiagnostic(Assembler& as, const LineOrigin& o, ErrorCode code) {
     if (line.flags.errorFlag) {
         appendErrorLine(w.listingLine, line.flags.error);
         ++as.run.errorCount;
-        if (as.settings.diagnostics && as.run.passNumber == 2)
-            writeDiagnostic(as, as.source.origin, line.flags.error);
+        if (as.settings.diagnostics && as.run.passNumber == 2) writeErrorDiagnostic(as);
     }
     emitListingLine(as, w.listingLine);
 }
@@ -503,15 +623,14 @@ bool assembleOneLine(Assembler& as) {
     if (!fromExpansion) {
         if (!readSourceLine(as)) return false;
     }
-    if (as.settings.diagnostics) noteOrigin(as, fromExpansion);
-
     line.scanPtr = 0; // lineStart, which no line moves
     ++as.run.lineCount;
+    if (as.settings.diagnostics && as.run.passNumber == 2) noteLineRead(as);
     // Only reading sets the mark, and it is cleared once reported: no store
     // for every line.
     if (as.source.lineCut) {
         as.source.lineCut = false;
-        reportError(as, ErrorCode::LineTooLong);
+        reportError(as, ErrorCode::LineTooLong, LineState::kLineSize - 1); // where the cut is
     }
 
     // Most lines neither look at the keyboard nor start a page; only the
@@ -569,8 +688,7 @@ void endOfPassError(Assembler& as, ErrorCode code) {
     emitListingLine(as, text);
     as.line.flags.errorFlag = false;
     ++as.run.errorCount;
-    if (as.settings.diagnostics && as.run.passNumber == 2)
-        writeDiagnostic(as, {as.source.main.name, as.source.main.line, {}}, code);
+    if (as.settings.diagnostics && as.run.passNumber == 2) writeEndOfPassDiagnostic(as, code);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The whole state of one assembly. Handlers take it as their only argument,
 // so that many assemblies can run one after another in one process.
+#include "core/DiagnosticState.h"
 #include "core/RunState.h"
 #include "cpu6809/Cpu.h"
 #include "directives/Conditional.h"
@@ -38,6 +39,7 @@ struct Assembler {
     ObjectWriter object;
     ListingWriter listing;
     OperatorConsole console;
+    DiagnosticState diag;
 };
 
 } // namespace v6809

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace v6809 {
@@ -135,8 +136,22 @@ constexpr std::string_view errorMessage(ErrorCode code) {
     return kErrorTable[static_cast<size_t>(code)].message;
 }
 
+// What --diagnostics says of a line's error beyond its message: the name or
+// text at fault, shown in apostrophes, and a remark in parentheses.
+struct ErrorDetail {
+    std::string subject;
+    std::string note;
+};
+
+// The field at fault of an error reported without a position: the operand
+// item the scan stands in.
+inline constexpr int kAtScan = -1;
+
 // Records the first error of the line; later reports, and pass-2-only reports
-// made in pass 1, are ignored.
-void reportError(Assembler& as, ErrorCode code);
+// made in pass 1, are ignored. `at`: where the field at fault starts in the
+// line buffer. Returns the detail to fill in when this report is the line's
+// error and --diagnostics will show it, else nullptr: no caller does any
+// string work for a line that shows no diagnostic.
+ErrorDetail* reportError(Assembler& as, ErrorCode code, int at = kAtScan);
 
 } // namespace v6809

@@ -41,6 +41,7 @@ struct RunState {
     uint8_t chosenDestinations = 0;
     bool listingFileOpen = false;
     bool objectCreated = false; // this run created the object file: a failed run removes it
+    bool setUp = false;         // the command line or the prompts were complete
     std::string dateStamp;      // "Tue Dec 22 2026 09:05"
 };
 
@@ -60,7 +61,7 @@ struct Settings {
     size_t nextAskAnswer = 0;
 
     // Long options.
-    bool diagnostics = false;     // --diagnostics: pass-2 errors also as FILE:LINE: on standard error
+    bool diagnostics = false;     // --diagnostics: pass-2 errors also as FILE:LINE:COLUMN: on standard error
     bool absoluteTargets = false; // --absolute-targets: an absolute branch target is an address
     struct Define {
         std::string name;
@@ -70,6 +71,9 @@ struct Settings {
     std::vector<std::string> includeDirs; // --include-dir DIR
     std::string dependFile;               // --depend FILE
     bool keepObject = false;              // --keep-object: a failed run keeps its object file
+    bool noWarnings = false;              // -w, --no-warnings
+    uint32_t warningsOff = 0;             // -Wno-NAME: bits of the warnings turned off
+    bool warningsAsErrors = false;        // --warnings-as-errors: a warning fails the run
 };
 
 } // namespace v6809

@@ -1,10 +1,12 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "cpu6809/Cpu.h"
 #include "expr/Expr.h"
 #include "expr/Terms.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <initializer_list>
@@ -26,6 +28,75 @@ bool endsOperand(char c) { return c == ';' || c == ' ' || c == '\t' || c == '\n'
 
 OperandToken& item(Assembler& as) { return as.expr.slot(1); }
 Value80& operandValue(Assembler& as) { return as.expr.result.value; }
+
+bool nameCharacter(char c) {
+    return isLetter(c) || isDigit(c) || c == '_' || c == '?' || c == '$' || c == '.';
+}
+
+// Whether the expression in [from, to) names the location ("*" or "$" where a
+// value stands) or a relocatable symbol that is not external.
+bool restsOnAddresses(Assembler& as, int from, int to) {
+    const LineState& line = as.line;
+    bool valueExpected = true;
+    for (int p = from; p < to;) {
+        char c = line.at(p);
+        if (c == '\'' || c == '"') {
+            for (++p; p < to && line.at(p) != c; ++p) {
+            }
+            ++p;
+            valueExpected = false;
+        } else if (c == '.' && operatorLength(std::string_view(line.lineBuffer.data() + p,
+                                                               static_cast<size_t>(to - p))) != 0) {
+            p += static_cast<int>(
+                operatorLength(std::string_view(line.lineBuffer.data() + p, static_cast<size_t>(to - p))));
+            valueExpected = true;
+        } else if (isLetter(c) || c == '_' || c == '?') {
+            int q = p;
+            while (q < to && nameCharacter(line.at(q))) ++q;
+            const SymbolRecord* r =
+                peekSymbol(as, std::string_view(line.lineBuffer.data() + p, static_cast<size_t>(q - p)));
+            if (r != nullptr && r->has(symflag::Relocatable) && !r->has(symflag::External)) return true;
+            p = q;
+            valueExpected = false;
+        } else if ((c == '*' || c == '$') && valueExpected && !nameCharacter(line.at(p + 1))) {
+            return true; // the location
+        } else if (isDigit(c) || c == '$' || c == '%' || c == '@') {
+            for (++p; p < to && nameCharacter(line.at(p)); ++p) {
+            }
+            valueExpected = false;
+        } else {
+            p += c == '*' && line.at(p + 1) == '*' ? 2 : 1;
+            valueExpected = c != ')';
+        }
+    }
+    return false;
+}
+
+// An accumulator offset A,R, B,R or D,R, its register word at [start, end),
+// where a label of that name exists: the label is not what the offset uses.
+[[gnu::noinline]] void accumulatorOffset(Assembler& as, int start, int end) {
+    const LineState& line = as.line;
+    const char* text = line.lineBuffer.data();
+    std::string_view word(text + start, static_cast<size_t>(end - start));
+    if (peekSymbol(as, word) == nullptr) return;
+    int operandEnd = end;
+    while (operandEnd < LineState::kLineSize && !isOperandEnd(text[operandEnd])) ++operandEnd;
+    int from = std::min(line.operandStart, start);
+    std::string written(text + from, static_cast<size_t>(start - from));
+    written.append("(").append(word).append(")").append(text + end, static_cast<size_t>(operandEnd - end));
+    reportWarning(as, Warning::RegisterName, start, {word, written});
+}
+
+} // namespace
+
+void absoluteDisplacement(Assembler& as, int from) {
+    const LineState& line = as.line;
+    if (line.flags.errorFlag || from >= line.scanPtr || restsOnAddresses(as, from, line.scanPtr)) return;
+    std::string_view written(line.lineBuffer.data() + from, static_cast<size_t>(line.scanPtr - from));
+    reportWarning(as, Warning::BranchDisplacement, from, {written});
+}
+
+namespace {
 
 // An index register X, Y, U or S at the scan position; false (and reported)
 // when there is none.
@@ -227,9 +298,15 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
                        int registerEnd) {
     LineState& line = as.line;
     line.scanPtr = start;
-    if (registerCode == reg::PC)
+    if (registerCode == reg::PC) {
         evaluatePcrOffset(as);
-    else if (!numberOffset(as, start, commaAt))
+        // n,PC is an offset as written; n,PCR promises an address.
+        const OperandToken& t = item(as);
+        bool pcr = registerEnd - commaAt - 1 == 3;
+        if (pcr && !t.external && !t.relocatable && !as.cpu.absoluteTarget &&
+            warningDue(as, Warning::BranchDisplacement))
+            absoluteDisplacement(as, start);
+    } else if (!numberOffset(as, start, commaAt))
         evalWord(as);
     offsetPostbyte(as, registerCode, indirect);
     if (line.scanPtr == commaAt) {
@@ -341,9 +418,11 @@ AddressingMode indirect(Assembler& as) {
     }
     int commaAt = -1;
     bool forced = forcedOffset(as, commaAt);
+    int registerStart = line.scanPtr;
     if (!forced && lookupRegister(as)) {
         uint8_t acc = as.cpu.registerCode;
         post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
+        if (warningDue(as, Warning::RegisterName)) accumulatorOffset(as, registerStart, line.scanPtr);
         if (acc != reg::A && acc != reg::B && acc != reg::D) reportError(as, ErrorCode::IllegalRegister);
         if (!comma(as)) return AddressingMode::Indexed;
         if (indexRegister(as)) post |= as.cpu.registerCode;
@@ -373,8 +452,21 @@ AddressingMode indirect(Assembler& as) {
     return AddressingMode::Indexed;
 }
 
+// A memory operand that is a section's name alone, which a variable of that
+// name (which no label can be) was most likely meant to be.
+[[gnu::noinline]] void sectionOperand(Assembler& as, int start) {
+    const SymbolRecord* r = as.symbols.foundRecord;
+    // One symbol was found in the operand: the one the record names.
+    if (as.expr.firstSegmentMark != 2 || r == nullptr || !r->has(symflag::SectionName) ||
+        as.line.flags.errorFlag)
+        return;
+    reportWarning(as, Warning::SectionName, start, {std::string_view(r->name.data(), nameLength(r->name))});
+}
+
 AddressingMode directOrExtended(Assembler& as) {
+    int start = as.line.scanPtr;
     evalUnsigned16(as);
+    if (warningDue(as, Warning::SectionName)) sectionOperand(as, start);
     const OperandToken& t = item(as);
     const Value80& v = operandValue(as);
     uint8_t page = as.cpu.currentDirectPage;
@@ -444,6 +536,7 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     case '[': ++line.scanPtr; return indirect(as);
     default: break;
     }
+    int registerStart = line.scanPtr;
     if (lookupRegister(as)) {
         uint8_t acc = cpu.registerCode;
         operandValue(as) = Value80();
@@ -451,6 +544,7 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
             reportError(as, ErrorCode::IllegalRegister);
             return AddressingMode::Indexed;
         }
+        if (warningDue(as, Warning::RegisterName)) accumulatorOffset(as, registerStart, line.scanPtr);
         cpu.postbyte = acc == reg::A ? 0x86 : acc == reg::B ? 0x85 : 0x8B;
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;

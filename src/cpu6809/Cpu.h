@@ -90,6 +90,10 @@ void passOverOperand(LineState& line);
 // value, and under SPACES.
 bool passOverNumber(Assembler& as, bool commaEnds, bool names = false);
 void emitIndexedTail(Assembler& as);
+// The warning for an absolute branch or n,PCR operand from `from` to the scan
+// position, which is the displacement itself: unless the expression rests on
+// the location or a relocatable symbol (a distance written on purpose).
+void absoluteDisplacement(Assembler& as, int from);
 void evaluatePcrOffset(Assembler& as);
 // SETDP expr
 void handleSetdp(Assembler& as);

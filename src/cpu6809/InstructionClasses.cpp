@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "cpu6809/Cpu.h"
 #include "cpu6809/SizeOnly.h"
 #include "expr/Expr.h"
@@ -152,6 +153,18 @@ bool fitsBits(const Value80& v, int bits) {
     return top == 0 || top == ones;
 }
 
+// "RELATIVE JUMP TOO LARGE", with how far the target is (or, for an
+// absolute operand that is the displacement itself, how large it is).
+[[gnu::cold, gnu::noinline]] void jumpTooLarge(Assembler& as, const Value80& displacement, bool toAddress) {
+    ErrorDetail* d = reportError(as, ErrorCode::RelativeJumpTooLarge);
+    if (d == nullptr) return;
+    int64_t n = static_cast<int32_t>(displacement.low32());
+    if (!toAddress)
+        d->note = "the displacement " + std::to_string(n) + " does not fit";
+    else
+        d->note = "target is " + std::to_string(n < 0 ? -n : n) + (n < 0 ? " bytes back" : " bytes away");
+}
+
 // The displacement of a branch; the linker supplies it for an external target.
 void evaluateBranchTarget(Assembler& as) {
     LineState& line = as.line;
@@ -159,6 +172,7 @@ void evaluateBranchTarget(Assembler& as) {
         reportError(as, ErrorCode::SyntaxError);
         ++line.scanPtr;
     }
+    int from = line.scanPtr;
     evaluate(as);
     const OperandToken& t = as.expr.slot(1);
     Value80& v = as.expr.result.value;
@@ -168,23 +182,28 @@ void evaluateBranchTarget(Assembler& as) {
     }
     // An absolute target is the displacement itself, unless it is an address.
     as.cpu.absoluteTarget = !t.relocatable && as.settings.absoluteTargets;
-    if (!t.relocatable && !as.cpu.absoluteTarget) return;
+    if (!t.relocatable && !as.cpu.absoluteTarget) {
+        if (warningDue(as, Warning::BranchDisplacement)) absoluteDisplacement(as, from);
+        return;
+    }
     bool isLong = as.cpu.longBranchShort || as.cpu.longBranchPrefixed;
     // A long branch to another section is the linker's to finish and check,
     // as n,PCR is; a short one would have nothing to check it.
     bool elsewhere = t.relocatable && t.sectionNumber != line.currentSection;
-    if (elsewhere && !isLong) reportError(as, ErrorCode::BranchOutsideSection);
+    if (elsewhere && !isLong)
+        if (ErrorDetail* d = reportError(as, ErrorCode::BranchOutsideSection))
+            d->note = "8 bits to another section cannot be checked until the link: write LBRA or LBcc";
     int length = as.cpu.longBranchShort ? 3 : as.cpu.longBranchPrefixed ? 4 : 2;
     Value80 end = line.locationCounter;
     addToValue(end, length);
     if (as.cpu.absoluteTarget) {
         // Addresses wrap at 64K, so a long branch reaches every one of them.
         v = Value80::fromSigned(static_cast<int16_t>(static_cast<uint16_t>(v.low16() - end.low16())));
-        if (!isLong && !fitsBits(v, 8)) reportError(as, ErrorCode::RelativeJumpTooLarge);
+        if (!isLong && !fitsBits(v, 8)) jumpTooLarge(as, v, true);
         return;
     }
     v = Value80::fromWide(v.bits - end.bits);
-    if (!elsewhere && !fitsBits(v, isLong ? 16 : 8)) reportError(as, ErrorCode::RelativeJumpTooLarge);
+    if (!elsewhere && !fitsBits(v, isLong ? 16 : 8)) jumpTooLarge(as, v, true);
 }
 
 void longDisplacement(Assembler& as) {
@@ -385,7 +404,8 @@ void shortBranch(Assembler& as) {
         return;
     }
     int32_t low = static_cast<int32_t>(value(as).low32());
-    if (as.run.passNumber == 2 && (low < -128 || low > 127)) reportError(as, ErrorCode::RelativeJumpTooLarge);
+    if (as.run.passNumber == 2 && (low < -128 || low > 127))
+        jumpTooLarge(as, value(as), as.expr.slot(1).relocatable || cpu.absoluteTarget);
     emit(as, cpu.opcodeByte1);
     if (cpu.absoluteTarget) declareAbsoluteTarget(as, 1);
     emit(as, value(as).byte(0));

@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
@@ -15,6 +16,7 @@ bool openBlock(Assembler& as) {
     LineState::Flags& f = as.line.flags;
     c.condEvalSuppressed = false;
     ++c.condDepth;
+    if (as.settings.diagnostics) noteBlockOpened(as);
     f.showCondDepth = true;
     f.listNoAddress = true;
     if (c.skipping()) {
@@ -214,7 +216,8 @@ void endBlock(Assembler& as) {
         --c.condActiveDepth;
     }
     --c.condDepth;
-    if (c.condDepth & 0x80) reportError(as, ErrorCode::ConditionalUnbalance);
+    if (c.condDepth < 0 && as.settings.diagnostics) noteStrayEnd(as);
+    if (c.condDepth & 0x80) reportError(as, ErrorCode::ConditionalUnbalance, as.line.operationStart);
 }
 
 } // namespace dir

@@ -1,5 +1,6 @@
 #include "core/Assembler.h"
 #include "core/ConsoleReply.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "source/CharClass.h"
 
@@ -22,12 +23,15 @@ void include(Assembler& as) {
         name.push_back(c == '\\' ? '/' : c); // as in the command line's names
         ++line.scanPtr;
     }
+    pinLineOrigin(as); // the new file may take the place of the one this line came from
+    ErrorCode refused = ErrorCode::None;
     switch (openInclude(as, name)) {
     case IncludeOpen::Opened: return;
-    case IncludeOpen::NotFound: reportError(as, ErrorCode::NonExistentIncludeFile); return;
+    case IncludeOpen::NotFound: refused = ErrorCode::NonExistentIncludeFile; break;
     case IncludeOpen::AlreadyOpen:
-    case IncludeOpen::TooDeep: reportError(as, ErrorCode::IllegalNestedInclude); return;
+    case IncludeOpen::TooDeep: refused = ErrorCode::IllegalNestedInclude; break;
     }
+    if (ErrorDetail* d = reportError(as, refused, line.operandStart)) d->subject = name;
 }
 
 // label ASK question: the label takes the answer's digit value. The question is
@@ -38,7 +42,7 @@ void ask(Assembler& as) {
     line.flags.listValue = true;
     line.flags.listNoAddress = true;
     if (!t.labelOnLine || t.labelRecord == nullptr || t.labelRecord == t.locationSymbol) {
-        reportError(as, ErrorCode::MissingLabel);
+        reportError(as, ErrorCode::MissingLabel, line.operationStart);
         return;
     }
     SymbolRecord& label = *t.labelRecord;

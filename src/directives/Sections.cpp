@@ -120,7 +120,7 @@ namespace dir {
 void section(Assembler& as) {
     if (!as.symbols.labelOnLine || as.symbols.labelRecord == nullptr ||
         as.symbols.labelRecord == as.symbols.locationSymbol) {
-        reportError(as, ErrorCode::MissingLabel);
+        reportError(as, ErrorCode::MissingLabel, as.line.operationStart);
         return;
     }
     switchSection(as, *as.symbols.labelRecord, true);
@@ -130,7 +130,7 @@ void ends(Assembler& as) {
     SectionTable& t = as.sections;
     as.line.flags.listNoAddress = true;
     if (t.stack.empty()) {
-        reportError(as, ErrorCode::NestedSectionUnbalance);
+        reportError(as, ErrorCode::NestedSectionUnbalance, as.line.operationStart);
         return;
     }
     uint16_t index = t.stack.back();

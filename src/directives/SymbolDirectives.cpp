@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "directives/OperandWords.h"
 #include "expr/Expr.h"
@@ -14,8 +15,48 @@ constexpr uint16_t kMaxExternals = 65531;
 
 SymbolRecord* requireLabel(Assembler& as) {
     if (as.symbols.labelOnLine && as.symbols.labelRecord != nullptr) return as.symbols.labelRecord;
-    reportError(as, ErrorCode::MissingLabel);
+    reportError(as, ErrorCode::MissingLabel, as.line.operationStart);
     return nullptr;
+}
+
+// SET gives a symbol a new value on every line; a line whose value is not
+// the one pass 1 gave it (it rests on a symbol defined later, or on the
+// symbol's own value, which pass 2 starts with where pass 1 left it) may
+// assemble without error into other code than pass 1 sized.
+[[gnu::noinline]] void compareSetValue(Assembler& as, const SymbolRecord& label) {
+    DiagnosticState& d = as.diag;
+    const Value80& v = as.expr.result.value;
+    uint16_t segment = as.expr.result.segment;
+    uint16_t high = static_cast<uint16_t>(v.bits >> 64);
+    uint64_t low = static_cast<uint64_t>(v.bits);
+    if (as.run.passNumber == 1) {
+        // Only a value that rests on a later symbol, or the first SET of a
+        // symbol (whose operand may read what pass 2 starts with), can come
+        // out otherwise in pass 2; a later SET reads values both passes share.
+        bool mayDiffer = as.expr.slot(1).forward || label.line == as.run.lineCount;
+        if (mayDiffer && (d.activeWarnings & warningBit(Warning::SetChanged)))
+            d.setValues.push_back({as.run.lineCount, segment, high, low});
+        return;
+    }
+    if (!warningDue(as, Warning::SetChanged) || as.line.flags.errorFlag) return;
+    // Both passes number their lines alike: the same line gave the value in pass 1.
+    while (d.nextSetValue < d.setValues.size() && d.setValues[d.nextSetValue].line < as.run.lineCount)
+        ++d.nextSetValue;
+    if (d.nextSetValue == d.setValues.size()) return;
+    const DiagnosticState::SetValue& before = d.setValues[d.nextSetValue];
+    if (before.line != as.run.lineCount || (before.low == low && before.high == high && before.segment == segment))
+        return;
+    std::string name(label.name.data(), nameLength(label.name));
+    reportWarning(as, Warning::SetChanged, blanksEnd(as.line, 0), {name, hexWord(low), hexWord(before.low)});
+}
+
+// EQU's label with another value in pass 2: the error says which two.
+[[gnu::cold, gnu::noinline]] void valueChanged(Assembler& as, const SymbolRecord& label) {
+    if (ErrorDetail* d = reportError(as, ErrorCode::LabelValueChanged, blanksEnd(as.line, 0))) {
+        d->subject.assign(label.name.data(), nameLength(label.name));
+        d->note = "pass 1 gave " + hexWord(label.value.low16()) + ", pass 2 " +
+                  hexWord(as.expr.result.value.low16());
+    }
 }
 
 // EQU and SET: the label takes the value and the relocation of the expression.
@@ -39,11 +80,12 @@ void assignValue(Assembler& as, bool redefinable) {
     const OperandToken& t = as.expr.slot(1);
     line.flags.listedValue = r.value;
     line.flags.listedSegment = r.segment;
+    if (redefinable) compareSetValue(as, *label);
     if (redefinable || as.run.passNumber == 1) {
         label->segment = r.segment;
         label->value = r.value;
     } else if (!(label->value == r.value) || label->segment != r.segment) {
-        reportError(as, ErrorCode::LabelValueChanged);
+        valueChanged(as, *label);
     }
     label->flags |= redefinable ? symflag::Set : symflag::Equ;
     if (t.relocatable)
@@ -111,7 +153,8 @@ void global(Assembler& as) {
         std::string_view name = collectWord(line);
         char ended = line.cur();
         if (!lookupSymbol(as, makeName(name), 1)) {
-            reportError(as, ErrorCode::UndefinedSymbol);
+            if (ErrorDetail* d = reportError(as, ErrorCode::UndefinedSymbol, positionInLine(as, name)))
+                d->subject = name;
         } else {
             SymbolRecord& r = *as.symbols.foundRecord;
             if (r.has(symflag::External)) reportError(as, ErrorCode::IllegalExternalReference);

@@ -2,6 +2,7 @@
 
 #include "assembler/LineLoop.h"
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "driver/CommandLine.h"
 #include "listing/SymbolListing.h"
 #include "source/CharClass.h"
@@ -58,6 +59,7 @@ void startPass(Assembler& as) {
     as.line.codeCount = 0;
     as.listing.startPass();
     as.object.symbolOutput = false; // SYMBOLS and OPTIONS M act in pass 2
+    as.diag.startPass(as.run.passNumber);
 }
 
 void startSecondPass(Assembler& as) {
@@ -102,7 +104,9 @@ void writeDependencies(Assembler& as) {
     }
     std::string rule = makeWord(s.objectName) + ":";
     rule.append(" ").append(makeWord(s.inputName));
-    for (const std::string& name : as.source.filesRead) rule.append(" ").append(makeWord(name));
+    // Every file read: the main source is the first.
+    const std::vector<std::string>& names = as.source.fileNames;
+    for (size_t i = 1; i < names.size(); ++i) rule.append(" ").append(makeWord(names[i]));
     rule.push_back('\n');
     Platform::Handle h = as.platform.create(s.dependFile);
     bool written =
@@ -174,7 +178,9 @@ void runAssembly(Assembler& as) {
     case SetupResult::Exit: return;
     }
 
+    as.run.setUp = true;
     Settings& s = as.settings;
+    as.diag.activeWarnings = settledWarnings(s);
     s.listingName = makeListingName(s.objectName, s.listingDirectoryGiven ? &s.listingDirectory : nullptr);
     if (s.listingDestinations & dest::Disk) {
         // The listing must not replace the source or the object file.
@@ -248,6 +254,13 @@ void runAssembly(Assembler& as) {
 
 namespace {
 
+// --diagnostics: the outcome as the last line on standard error, for an
+// editor or a build log that shows no listing.
+void writeSummaryLine(Assembler& as) {
+    as.platform.writeError(std::to_string(as.run.errorCount) + " error(s), " +
+                           std::to_string(as.diag.warningCount) + " warning(s)\n");
+}
+
 // A run that fails leaves no object file behind, so that make does not take
 // it for up to date and link it. Only a file this run created is removed.
 void discardFailedObject(Assembler& as) {
@@ -268,8 +281,12 @@ int runMain(Platform& platform, const std::vector<std::string>& args) {
         as = std::make_unique<Assembler>(platform);
         as->run.args = args;
         runAssembly(*as);
-        // A run the operator stopped has not produced what was asked for either.
-        errors = as->run.errorCount + (as->run.outputFailed || as->console.stopped() ? 1u : 0u);
+        // A run the operator stopped has not produced what was asked for either,
+        // nor one whose warnings count as errors.
+        bool warningsFail = as->settings.warningsAsErrors && as->diag.warningCount != 0;
+        errors =
+            as->run.errorCount + (as->run.outputFailed || as->console.stopped() || warningsFail ? 1u : 0u);
+        if (as->settings.diagnostics && as->run.setUp) writeSummaryLine(*as);
     } catch (const std::bad_alloc&) {
         platform.writeOut(kNoMemory);
         errors = 1;

@@ -1,6 +1,7 @@
 #include "driver/LongOptions.h"
 
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 
 #include <string_view>
 
@@ -38,7 +39,8 @@ Options (anywhere on the command line; "--" ends them):
   -q                    quiet: no sign-on, no command list, no pass-1 error
                         lines, no wait for Enter after an error line
   --diagnostics         also write every pass-2 error to standard error as
-                        FILE:LINE: error: MESSAGE
+                        FILE:LINE:COLUMN: error: MESSAGE, and last the
+                        line N error(s), M warning(s)
   --define NAME[=VALUE] NAME is an absolute symbol of VALUE (default 1) from the
                         first line on, as if set by EQU ($1F, 1FH, 0x1F, %101,
                         101B, @17, 17O, decimal; a leading - negates)
@@ -48,11 +50,40 @@ Options (anywhere on the command line; "--" ends them):
   --depend FILE         write a make rule "OBJECT: SOURCE INCLUDE..." to FILE
   --keep-object         keep the object file of a failed assembly
   --absolute-targets    an absolute branch or n,PCR target is an address
+  -w, --no-warnings     no warnings
+  -Wno-NAME, -WNAME     turn the warning NAME off or on (all are on at first)
+  --warnings-as-errors  a warning fails the run (exit status 1, no object file)
   --help                this text
   --version             the version
 
+Warnings (on standard error as FILE:LINE:COLUMN: warning: MESSAGE [-WNAME])
+say where a line assembles without error into something it may not mean:
+)";
+
+constexpr std::string_view kHelpEnd = R"(
 Exit status: 0 when pass 2 found no error, 1 otherwise.
 )";
+
+// The warnings' names, as many on a line as fit in 80 columns.
+std::string warningNames() {
+    std::string text;
+    size_t column = 0;
+    for (const WarningEntry& e : kWarningTable) {
+        if (column != 0 && column + 1 + e.name.size() > 79) {
+            text += '\n';
+            column = 0;
+        }
+        if (column == 0) {
+            text += ' ';
+            column = 1;
+        }
+        text += ' ';
+        text += e.name;
+        column += 1 + e.name.size();
+    }
+    text += '\n';
+    return text;
+}
 
 int digitOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -155,6 +186,25 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
             s.includeDirs.push_back(dir);
             continue;
         }
+        if (option == "-w") {
+            s.noWarnings = true;
+            continue;
+        }
+        if (option.starts_with("-W")) {
+            // -Wno-NAME turns a warning off, -WNAME on again.
+            bool off = option.starts_with("-Wno-");
+            Warning w = findWarning(std::string_view(option).substr(off ? 5 : 2));
+            if (w == Warning::Count)
+                return fail(as, std::string("unknown warning ")
+                                    .append(option)
+                                    .append(" (see v6809 --help)\n")
+                                    .append(kUsage.substr(0, kUsage.size() - 1)));
+            if (off)
+                s.warningsOff |= warningBit(w);
+            else
+                s.warningsOff &= ~warningBit(w);
+            continue;
+        }
         if (!option.starts_with("--")) {
             names.push_back(option);
             continue;
@@ -174,6 +224,8 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
         };
         if (option == "--help") {
             as.platform.writeOut(kHelp);
+            as.platform.writeOut(warningNames());
+            as.platform.writeOut(kHelpEnd);
             return LongOptionResult::Exit;
         }
         if (option == "--version") {
@@ -186,6 +238,10 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
             s.absoluteTargets = true;
         } else if (option == "--keep-object" && !inlineValue) {
             s.keepObject = true;
+        } else if (option == "--no-warnings" && !inlineValue) {
+            s.noWarnings = true;
+        } else if (option == "--warnings-as-errors" && !inlineValue) {
+            s.warningsAsErrors = true;
         } else if (option == "--define") {
             if (!takeValue()) return fail(as, "--define needs NAME or NAME=VALUE");
             if (takeDefine(as, value) != LongOptionResult::Continue) return LongOptionResult::Stop;

@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "expr/Expr.h"
 #include "source/CharClass.h"
 
@@ -19,9 +20,27 @@ bool bytesAre(const Value80& v, int from, uint8_t b) {
 
 void tooLarge(Assembler& as) { reportError(as, ErrorCode::NumberTooLarge); }
 
+// A TWOCHAR pair where a word or more is wanted: 'CR' gives $000D here, where
+// other assemblers read the two characters.
+[[gnu::noinline]] void twoCharPair(Assembler& as) {
+    const LineState& line = as.line;
+    int at = as.expr.twoCharAt;
+    if (at < 0 || at + 3 >= LineState::kLineSize || line.flags.errorFlag) return;
+    const char* text = line.lineBuffer.data() + at;
+    uint64_t characters = static_cast<uint64_t>(static_cast<uint8_t>(text[1])) << 8 | static_cast<uint8_t>(text[2]);
+    std::string code = hexWord(as.expr.result.value.low16()), pair = hexWord(characters);
+    reportWarning(as, Warning::TwoCharConstant, at, {std::string_view(text, 4), code, pair, code, pair});
+}
+
+// After an evaluation for a field of `width` bytes.
+inline void checkTwoChar(Assembler& as, int width) {
+    if (width >= 2 && as.expr.twoCharAt >= 0 && warningDue(as, Warning::TwoCharConstant)) twoCharPair(as);
+}
+
 // Range reports are pass-2 codes: in pass 1 an operand may still hold forward references.
 bool evalUnsigned(Assembler& as, int width) {
     bool ok = evaluate(as);
+    checkTwoChar(as, width);
     Value80& v = as.expr.result.value;
     if (as.expr.current().external) {
         for (int i = width; i < 10; ++i) v.setByte(i, 0); // the linker supplies the value
@@ -33,6 +52,7 @@ bool evalUnsigned(Assembler& as, int width) {
 
 bool evalSigned(Assembler& as, int width) {
     bool ok = evaluate(as);
+    checkTwoChar(as, width);
     ExprState& e = as.expr;
     Value80& v = e.result.value;
     if (e.current().external) {

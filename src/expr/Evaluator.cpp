@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "expr/Expr.h"
 #include "expr/Operators.h"
 #include "expr/Terms.h"
@@ -427,6 +428,21 @@ int aloneNameEnd(Assembler& as, int& plainEnd) {
 #endif
 }
 
+// An apostrophe constant from `start` to the end of the line: the warning
+// names it and closes it behind its first word (or its end).
+[[gnu::noinline]] void unclosedConstant(Assembler& as, int start) {
+    const LineState& line = as.line;
+    const char* text = line.lineBuffer.data();
+    int end = line.scanPtr;
+    int word = start + 1;
+    while (word < end && !isBlank(text[word])) ++word;
+    if (word == start + 1) ++word; // a constant that starts with a blank keeps it
+    std::string closed(text + start, static_cast<size_t>(word - start));
+    closed.push_back('\'');
+    reportWarning(as, Warning::UnclosedConstant, start,
+                  {std::string_view(text + start, static_cast<size_t>(end - start)), closed});
+}
+
 struct OperatorPair {
     uint8_t stacked;
     uint8_t index;
@@ -472,15 +488,21 @@ struct Evaluation {
     // The quoted string at the scan position into `quoted`, a doubled quote kept once.
     bool collectQuoted(size_t& length) {
         char quote = line.cur();
+        int start = line.scanPtr;
         length = 0;
         quoted[length++] = quote;
         ++line.scanPtr;
         for (;;) {
             char c = line.cur();
             if (c == '\n' || line.scanPtr >= LineState::kLineSize) {
-                if (quote != '"') return true; // an apostrophe string may end with the line
+                if (quote != '"') {
+                    // An apostrophe string may end with the line; one of more
+                    // than a character most likely took a comment in.
+                    if (length > 2 && warningDue(as, Warning::UnclosedConstant)) unclosedConstant(as, start);
+                    return true;
+                }
                 // The constant itself is reported first.
-                reportError(as, ErrorCode::IllegalAsciiDesignator);
+                reportError(as, ErrorCode::IllegalAsciiDesignator, start);
                 return syntaxError();
             }
             ++line.scanPtr;
@@ -506,6 +528,7 @@ struct Evaluation {
             ++line.scanPtr;
         } else if (c == '\'' || c == '"') {
             size_t length;
+            as.expr.quoteAt = line.scanPtr;
             if (!collectQuoted(length)) return false;
             token = std::string_view(quoted.data(), length);
             stringTerm = true;
@@ -848,6 +871,7 @@ bool evaluate(Assembler& as) {
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
+    e.twoCharAt = -1;
     char c = as.line.cur();
     if (!e.spaces && (c == '$' || c == '%' || isDigit(c))) return evaluateNumber(as);
     return evaluateName(as);

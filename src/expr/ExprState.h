@@ -90,6 +90,11 @@ struct ExprState {
     // Per evaluation.
     int termCounter = 1;
     int firstSegmentMark = 1;
+    // Where the quoted term being read starts, and where a TWOCHAR pair such
+    // as 'CR' stood in the evaluation (-1: none), for the warning about a
+    // pair where a word is wanted.
+    int quoteAt = -1;
+    int twoCharAt = -1;
     // The relocatable symbols that are not external, with the parity of each
     // section's count among them, and whether an external was met, counted
     // afresh by each evaluation that may hold more than one term: a value may

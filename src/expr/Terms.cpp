@@ -1,6 +1,7 @@
 #include "expr/Terms.h"
 
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "source/CharClass.h"
 #include "symbols/LocalLabels.h"
 #include "symbols/SymbolLookup.h"
@@ -38,6 +39,16 @@ unsigned radixOf(Assembler& as, std::string_view token) {
     }
 }
 
+// An error about the term `token`, which names it and points at it.
+[[gnu::cold, gnu::noinline]] void termError(Assembler& as, ErrorCode code, std::string_view token) {
+    ErrorDetail* d = reportError(as, code, positionInLine(as, token));
+    if (d == nullptr) return;
+    d->subject = token;
+    // 'A'-'9': the "-" between the quotes went with the second constant.
+    if (code == ErrorCode::UndefinedSymbol && token.find('\'') != std::string_view::npos)
+        d->note = "an operator character between two quotes belongs to a constant";
+}
+
 // Digit by digit over the full 80 bits; a wrong digit, no digit, or anything
 // left behind the terminator is "UNDEFINED SYMBOL" unless `silent`.
 bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned radix, bool silent,
@@ -73,7 +84,7 @@ bool parseDigits(Assembler& as, std::string_view token, size_t start, unsigned r
     }
     if (!wide) v = small;
     if (!good || digits == 0 || i != token.size()) {
-        if (!silent && !as.expr.quietUndefined) reportError(as, ErrorCode::UndefinedSymbol);
+        if (!silent && !as.expr.quietUndefined) termError(as, ErrorCode::UndefinedSymbol, token);
         return false;
     }
     value = Value80::fromWide(v);
@@ -112,6 +123,7 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
         for (const Pair& p : kPairs)
             if (toUpperChar(body[0]) == p.a && toUpperChar(body[1]) == p.b) {
                 value = Value80::fromWide(p.code);
+                e.twoCharAt = e.quoteAt;
                 e.stringChars.assign(1, static_cast<char>(p.code));
                 return true;
             }
@@ -140,7 +152,7 @@ bool characterConstant(Assembler& as, std::string_view token, Value80& value) {
         if (e.firstSegmentMark == 1) {
             e.result.segment = r.segment;
         } else if (r.segment != e.result.segment) {
-            reportError(as, ErrorCode::NotSameSegment);
+            termError(as, ErrorCode::NotSameSegment, token);
             return false;
         }
         ++e.firstSegmentMark;
@@ -233,7 +245,7 @@ bool scanTerm(Assembler& as, std::string_view token, Value80& value) {
             bool forward = t.forward;
             value = number; // also when the term fails, so that the operand keeps its pass-1 size
             if (lookupSymbol(as, name, as.expr.operandIndex, local)) {
-                reportError(as, ErrorCode::HexAndSymbolIdentical);
+                termError(as, ErrorCode::HexAndSymbolIdentical, token);
                 return false;
             }
             t.forward = forward;

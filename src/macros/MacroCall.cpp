@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
@@ -182,6 +183,8 @@ bool tryMacroCall(Assembler& as) {
         as.run.fatalReported = true; // the line says why
         return true;
     }
+    // The call line's own place, before the expansion takes over the line's origin.
+    SourcePlace call = operationOrigin(as).place;
     m.stackUsed += m.frame.stackBytes();
     m.stack.push_back(std::move(m.frame));
 
@@ -196,10 +199,9 @@ bool tryMacroCall(Assembler& as) {
     f.savedDepth = as.cond.condDepth;
     f.savedActiveDepth = as.cond.condActiveDepth;
     f.savedSuppression = as.cond.condEvalSuppressed;
-    f.macroName = std::string(entry.name.data(), nameLength(entry.name));
+    f.macro = &entry;
+    f.call = call;
     f.argumentText = arguments + '\n';
-    f.callFile = as.source.origin.file;
-    f.callLine = as.source.origin.line;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "expr/Expr.h"
 #include "source/CharClass.h"
@@ -125,6 +126,57 @@ void storeWithReferences(MacroState& m, std::string_view text) {
     storeBodyByte(m, '\n');
 }
 
+// Where the operand field of a body line starts and ends, as the line loop
+// will split the expanded line: behind the label and the operation word, up
+// to a blank (unless SPACES is on), ";" or the line end outside quotes. Empty
+// for a comment line.
+std::pair<size_t, size_t> operandField(std::string_view text, bool spaces) {
+    auto at = [&](size_t i) { return i < text.size() ? text[i] : '\n'; };
+    size_t p = 0;
+    char first = at(0);
+    if (first == '*' || first == ';') return {0, 0};
+    if (!isBlank(first)) {
+        while (!isBlank(at(p)) && at(p) != ':' && at(p) != '\n') ++p;
+        if (at(p) == ':') ++p;
+    }
+    while (isBlank(at(p))) ++p;
+    if (at(p) == '*' || at(p) == ';') return {0, 0};
+    while (!isBlank(at(p)) && at(p) != ';' && at(p) != '\n') ++p;
+    while (isBlank(at(p))) ++p;
+    size_t start = p;
+    char quote = 0;
+    for (char c; (c = at(p)) != '\n'; ++p) {
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';' || (isBlank(c) && !spaces)) {
+            break;
+        }
+    }
+    return {start, p};
+}
+
+// Other assemblers name a macro's parameters \1, \2; here "\" is NOT and the
+// line assembles into something else without an error.
+void checkBackslashParameters(Assembler& as, std::string_view text) {
+    auto [start, end] = operandField(text, as.expr.spaces);
+    char quote = 0;
+    for (size_t p = start; p < end; ++p) {
+        char c = text[p];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') quote = c;
+        if (c != '\\' || p + 1 >= end || !isDigit(text[p + 1])) continue;
+        size_t digits = p + 1;
+        while (digits < end && isDigit(text[digits])) ++digits;
+        reportWarning(as, Warning::MacroBackslash, static_cast<int>(p), {text.substr(p, digits - p)});
+        return;
+    }
+}
+
 } // namespace
 
 size_t wordEnd(std::string_view text, size_t p, bool hashInWord) {
@@ -154,8 +206,9 @@ void macro(Assembler& as) {
     MacroState& m = as.macros;
     LineState& line = as.line;
     m.macroDefining = true;
+    if (as.settings.diagnostics) noteDefinitionOpened(as);
     // Without a name the body is still taken in, under a name no call matches.
-    if (m.macroName[0] == '\0') reportError(as, ErrorCode::MacroNameMissing);
+    if (m.macroName[0] == '\0') reportError(as, ErrorCode::MacroNameMissing, line.operationStart);
     // Pass 2 has the definition already; its MACRO line lists with the location
     // and reports what pass 1 reported of its formals.
     if (as.run.passNumber == 2) {
@@ -178,6 +231,7 @@ void recordBodyLine(Assembler& as) {
     bool last = closesDefinition(text);
     if (last) m.macroDefining = false;
     line.scanPtr = static_cast<int>(text.size() - 1);
+    if (!last && warningDue(as, Warning::MacroBackslash)) checkBackslashParameters(as, text);
     if (as.run.passNumber != 1 || m.recording == nullptr) return;
     if (m.formals.empty())
         storeText(m, text);

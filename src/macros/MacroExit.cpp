@@ -1,4 +1,5 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 
 namespace v6809 {
@@ -22,9 +23,10 @@ namespace dir {
 // ENDM, MACEND: the expansion is over; the conditional state stays as it is.
 void endMacro(Assembler& as) {
     if (!as.macros.macroExpanding) {
-        reportError(as, ErrorCode::NoExpansionToEnd);
+        reportError(as, ErrorCode::NoExpansionToEnd, as.line.operationStart);
         return;
     }
+    pinLineOrigin(as); // the line is still the expansion's
     popFrame(as);
 }
 
@@ -32,7 +34,7 @@ void endMacro(Assembler& as) {
 void macroExit(Assembler& as) {
     MacroState& m = as.macros;
     if (!m.macroExpanding) {
-        reportError(as, ErrorCode::NoExpansionToEnd);
+        reportError(as, ErrorCode::NoExpansionToEnd, as.line.operationStart);
         return;
     }
     CondState& c = as.cond;
@@ -42,6 +44,7 @@ void macroExit(Assembler& as) {
     }
     c.condActiveDepth = m.frame.savedActiveDepth;
     c.condEvalSuppressed = m.frame.savedSuppression;
+    pinLineOrigin(as);
     popFrame(as);
     as.line.flags.showCondDepth = true;
 }

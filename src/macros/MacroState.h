@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DiagnosticState.h"
 #include "symbols/SymbolRecord.h"
 
 #include <array>
@@ -67,9 +68,11 @@ struct ExpansionFrame {
     int32_t savedDepth = 0;
     int32_t savedActiveDepth = 0;
     bool savedSuppression = false;
-    std::string macroName; // for messages about the expansion
-    std::string callFile;  // the call line's place in the source (--diagnostics)
-    uint32_t callLine = 0;
+    // For messages about the expansion's lines: the macro, and the place of the
+    // call line in the source (an expansion called from another has the place
+    // of the first call), with the column of its operation field.
+    const MacroEntry* macro = nullptr;
+    SourcePlace call;
     std::string argumentText = "\n"; // the call's operand, ended by a line feed
 
     size_t stackBytes() const { return kHeaderBytes + argumentText.size(); }

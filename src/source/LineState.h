@@ -19,6 +19,7 @@ struct LineState {
     int scanPtr = 0;
     int lineStart = 0;
     int operandStart = 0;
+    int operationStart = 0; // where the operation word starts, on a line that has one
     std::array<char, kSymbolWork> symbolWork{};
     std::array<char, 32> operationText{};
 

@@ -123,6 +123,12 @@ bool readOtherLine(Assembler& as) {
     return false;
 }
 
+uint32_t SourceStack::fileNumber(const std::string& name) {
+    auto [at, added] = fileNumbers.try_emplace(name, static_cast<uint32_t>(fileNames.size()));
+    if (added) fileNames.push_back(name);
+    return at->second;
+}
+
 void SourceStack::startPass(Assembler& as) {
     while (includeActive()) closeInclude(as);
     main.rewind();
@@ -131,6 +137,7 @@ void SourceStack::startPass(Assembler& as) {
     otherRead = false;
     lineCut = false;
     main.line = 0;
+    main.nameId = fileNumber(main.name); // the first name: number 0
     lineDepth = 0;
 }
 
@@ -178,7 +185,7 @@ IncludeOpen openInclude(Assembler& as, const std::string& name) {
     f.line = 0;
     f.identity = std::move(identity);
     src.otherRead = true;
-    if (src.filesSeen.insert(path).second) src.filesRead.push_back(path);
+    f.nameId = src.fileNumber(path);
     return IncludeOpen::Opened;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace v6809 {
@@ -24,6 +24,7 @@ struct SourceFile {
     // Where the reading stands, as messages and dependency rules name it: the
     // file's name as it was opened and the number of its line last read.
     std::string name;
+    uint32_t nameId = 0; // its number among the source's file names
     uint32_t line = 0;
     std::string identity; // tells the file apart from every other one open
 
@@ -31,15 +32,6 @@ struct SourceFile {
         block[0] = 0x1A;
         next = 0;
     }
-};
-
-// Where the line being assembled stands, as editors want it in messages: the
-// physical file and its own line number; for a line of a macro expansion, the
-// call line's place and the macro's name. Kept only for --diagnostics.
-struct LineOrigin {
-    std::string file;
-    uint32_t line = 0;
-    std::string macro;
 };
 
 // The main source file and the include files open above it, innermost last.
@@ -62,10 +54,12 @@ struct SourceStack {
     // names that file even when the line was its last and the file is closed.
     int lineDepth = 0;
 
-    // Every file read besides the main source, in the order first opened.
-    std::vector<std::string> filesRead;
-    std::unordered_set<std::string> filesSeen;
-    LineOrigin origin;
+    // The name of every file read, as it was opened, in the order first
+    // opened, the main source first: messages name a file by its number here,
+    // and --depend lists them.
+    std::vector<std::string> fileNames;
+    std::unordered_map<std::string, uint32_t> fileNumbers;
+    uint32_t fileNumber(const std::string& name);
 
     bool includeActive() const { return includeDepth > 0; }
     SourceFile& fileAt(int depth) { return depth == 0 ? main : *includes[static_cast<size_t>(depth - 1)]; }

@@ -1,6 +1,7 @@
 #include "symbols/SymbolTable.h"
 
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "source/CharClass.h"
 #include "symbols/SymbolLookup.h"
 
@@ -111,20 +112,46 @@ SymbolRecord* replayFor(Assembler& as, const SymbolName& name, bool& named) {
     return &as.symbols.scratch;
 }
 
+// Where a fault of the name being defined is reported: the label field (the
+// first column, or the indented label with its colon), or for a name an
+// operand declares, the operand item.
+int namePosition(const LineState& line, bool declaration) {
+    return declaration ? kAtScan : blanksEnd(line, 0);
+}
+
+// An error about the name being defined; the detail names it.
+[[gnu::cold, gnu::noinline]] ErrorDetail* nameError(Assembler& as, ErrorCode code, const SymbolName& name,
+                                                    bool declaration) {
+    ErrorDetail* d = reportError(as, code, namePosition(as.line, declaration));
+    if (d != nullptr) d->subject.assign(name.data(), nameLength(name));
+    return d;
+}
+
 // The pass-2 check: the label must stand on the line and have the value pass 1 gave it.
-void checkDefinition(Assembler& as, const SymbolName& name, bool local, SymbolRecord* known = nullptr) {
+void checkDefinition(Assembler& as, const SymbolName& name, bool local, bool declaration,
+                     SymbolRecord* known = nullptr) {
     if (!findSymbol(as, name, local, 0, true, known)) {
-        reportError(as, ErrorCode::LabelValueChanged);
+        nameError(as, ErrorCode::LabelValueChanged, name, declaration);
         return;
     }
     const SymbolRecord& r = *as.symbols.foundRecord;
     if (r.line != as.run.lineCount) {
-        reportError(as, ErrorCode::MultipleDefinedSymbol);
+        if (ErrorDetail* d = nameError(as, ErrorCode::MultipleDefinedSymbol, name, declaration)) {
+            // The names defined before the first line: the standard sections and --define.
+            std::string place = r.line == 0 ? std::string() : placeOfLine(as, r.line);
+            if (r.line == 0)
+                d->note =
+                    r.has(symflag::SectionName) ? "the name of a standard section" : "defined by --define";
+            else if (!place.empty())
+                d->note = "first defined at " + place;
+        }
         return;
     }
     if (r.has(symflag::External | symflag::Equ | symflag::SectionName) || (r.adjusted & 1)) return;
     if (!(r.value == as.line.locationCounter) || r.segment != as.line.locationBank)
-        reportError(as, ErrorCode::LabelValueChanged);
+        if (ErrorDetail* d = nameError(as, ErrorCode::LabelValueChanged, name, declaration))
+            d->note = "pass 1 gave " + hexWord(r.value.low16()) + ", pass 2 " +
+                      hexWord(as.line.locationCounter.low16());
 }
 
 // A new record of `name`, filled in where it is stored: a slot not used
@@ -212,12 +239,12 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
         return;
     }
     if (redefinable && local) {
-        reportError(as, ErrorCode::IllegalLocalLabel);
+        nameError(as, ErrorCode::IllegalLocalLabel, name, declaration);
         t.labelOnLine = false;
         return;
     }
     if (!local && !legalFirstCharacter(name[0])) {
-        reportError(as, ErrorCode::IllegalLabelFirstCharacter);
+        nameError(as, ErrorCode::IllegalLabelFirstCharacter, name, declaration);
         t.labelOnLine = false;
         t.lastLabelRecord = t.labelRecord = nullptr;
         return;
@@ -238,7 +265,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
         }
         SymbolRecord* r = defineLocalLabel(as, newRecord());
         finish(r);
-        if (as.run.passNumber == 2) checkDefinition(as, name, true);
+        if (as.run.passNumber == 2) checkDefinition(as, name, true, declaration);
         return;
     }
     if (as.run.passNumber == 1) {
@@ -257,7 +284,7 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
     if (as.localLabels.scopeUsed) closeLocalScope(as);
     // The label's record, when the index holds it for its name, is the one the
     // check's search would find.
-    checkDefinition(as, name, false, named && r->firstOfName ? r : nullptr);
+    checkDefinition(as, name, false, declaration, named && r->firstOfName ? r : nullptr);
 }
 
 } // namespace
@@ -318,6 +345,13 @@ bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {
 
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local) {
     return findSymbol(as, name, local, slot, false);
+}
+
+const SymbolRecord* peekSymbol(Assembler& as, std::string_view name) {
+    if (name.empty()) return nullptr;
+    SymbolName symbol = makeName(name);
+    return isLocalName(as.localLabels, symbol) ? findLocalLabel(as.localLabels, symbol)
+                                               : searchBucket(as.symbols, symbol);
 }
 
 uint16_t lineLocationSegment(Assembler& as) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace v6809 {
@@ -96,6 +97,10 @@ void defineDeclaredName(Assembler& as, const SymbolName& name);
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot);
 // The same, when the caller knows whether the name is local (isLocalName's answer).
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot, bool local);
+// The record a lookup of the name would find, without a lookup's marks on the
+// operand, the cross reference or the found flag: for the checks behind the
+// warnings, which must change nothing. nullptr when there is none.
+const SymbolRecord* peekSymbol(Assembler& as, std::string_view name);
 // updateLocationSymbol, inline for the line loop: symbols/SymbolLookup.h.
 // The segment word of the line's location, as "$" has it.
 uint16_t lineLocationSegment(Assembler& as);

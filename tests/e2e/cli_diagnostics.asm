@@ -1,4 +1,4 @@
-* Pass-2 errors also on standard error, as FILE:LINE of the physical file
+* Pass-2 errors also on standard error, as FILE:LINE:COLUMN of the physical file
  INCLUDE parts.inc
 M MACRO
  NOP

@@ -13,6 +13,9 @@ A fixture NAME.asm comes with:
 A fixture may be a link to a program under examples/; one without NAME.lst and
 NAME.dump only has to assemble with the expected exit status. A run that fails
 must leave no NAME.obj behind, unless its command line says --keep-object.
+Every fixture is assembled a second time with -w: warnings go to standard
+error only, so standard output, the object file and the disk listing must be
+the same bytes with and without them.
 A failing fixture prints a unified diff of expected against actual.
 """
 import argparse
@@ -51,6 +54,34 @@ def line_end(lines):
     return lines[-1][-1:] if lines else ""
 
 
+def assemble(opts, base, name, work, args, stdin):
+    shutil.copy(opts.fixture, os.path.join(work, name + ".asm"))
+    extra = base + ".files"
+    if os.path.isdir(extra):
+        shutil.copytree(extra, work, dirs_exist_ok=True)
+    return subprocess.run([opts.assembler] + args, cwd=work, input=stdin,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+
+def same_without_warnings(name, work, run, quiet_work, quiet):
+    """The run with -w must differ from the first one on standard error only."""
+    ok = True
+    if DATE.sub(MASK, quiet.stdout) != DATE.sub(MASK, run.stdout):
+        show_diff(f"{name}: standard output with -w", DATE.sub(MASK, run.stdout), DATE.sub(MASK, quiet.stdout))
+        ok = False
+    # Every file both runs wrote (the object file, a disk listing, a make rule).
+    # A run that fails for its warnings alone (--warnings-as-errors) leaves no
+    # object file, which the one with -w keeps.
+    for folder, _, files in os.walk(quiet_work):
+        for file in files:
+            produced = os.path.relpath(os.path.join(folder, file), quiet_work)
+            first, second = read(os.path.join(work, produced)), read(os.path.join(quiet_work, produced))
+            if first is not None and DATE.sub(MASK, first) != DATE.sub(MASK, second):
+                print(f"{name}: {produced} differs with -w")
+                ok = False
+    return ok
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--assembler", required=True)
@@ -60,21 +91,18 @@ def main():
 
     base = opts.fixture[:-4]
     name = os.path.basename(base)
-    ok = True
-    with tempfile.TemporaryDirectory(prefix="v6809-e2e-") as work:
-        shutil.copy(opts.fixture, os.path.join(work, name + ".asm"))
-        extra = base + ".files"
-        if os.path.isdir(extra):
-            shutil.copytree(extra, work, dirs_exist_ok=True)
-        args_text = read(base + ".args")
-        args = shlex.split(args_text.decode()) if args_text is not None else ["-q", name, "-T"]
-        stdin = read(base + ".stdin", b"")
+    args_text = read(base + ".args")
+    args = shlex.split(args_text.decode()) if args_text is not None else ["-q", name, "-T"]
+    stdin = read(base + ".stdin", b"")
+    with tempfile.TemporaryDirectory(prefix="v6809-e2e-") as work, \
+            tempfile.TemporaryDirectory(prefix="v6809-e2e-w-") as quiet_work:
         try:
-            run = subprocess.run([opts.assembler] + args, cwd=work, input=stdin,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            run = assemble(opts, base, name, work, args, stdin)
+            quiet = assemble(opts, base, name, quiet_work, ["-w"] + args, stdin)
         except subprocess.TimeoutExpired:
             print(f"{name}: the assembler did not finish within 60 seconds")
             return 1
+        ok = same_without_warnings(name, work, run, quiet_work, quiet)
 
         expected_status = int((read(base + ".exit", b"0") or b"0").strip())
         if run.returncode != expected_status:

@@ -195,11 +195,12 @@ TEST(IncludeFiles, ThreeLevelsDeepKeepTheirPlacesForMessagesAndDependencies) {
     Result r = runFiles(files, {"-q", "--diagnostics", "--depend", "proj/main.d", "proj/main", "-N"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.platform.errorOutput,
-              "proj/lib/deep/three.inc:1: error: ILLEGAL MNEMONIC\n"
-              "proj/lib/deep/three.inc:2: error: ILLEGAL MNEMONIC (in expansion of M)\n"
-              "proj/lib/two.inc:3: error: ILLEGAL MNEMONIC\n"
-              "proj/lib/one.inc:2: error: ILLEGAL MNEMONIC\n"
-              "proj/main.asm:5: error: ILLEGAL MNEMONIC\n");
+              "proj/lib/deep/three.inc:1:2: error: ILLEGAL MNEMONIC 'QUX'\n"
+              "proj/lib/deep/three.inc:2:2: error: ILLEGAL MNEMONIC 'BAD' (in expansion of M)\n"
+              "proj/lib/two.inc:3:2: error: ILLEGAL MNEMONIC 'BAZ'\n"
+              "proj/lib/one.inc:2:2: error: ILLEGAL MNEMONIC 'BAR'\n"
+              "proj/main.asm:5:2: error: ILLEGAL MNEMONIC 'FOO'\n"
+              "5 error(s), 0 warning(s)\n");
     EXPECT_EQ(r.file("proj/main.d"),
               "proj/main.obj: proj/main.asm proj/lib/one.inc proj/lib/two.inc proj/lib/deep/three.inc\n");
     // The listing numbers every line read, the empty one behind each include file too.

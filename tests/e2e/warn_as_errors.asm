@@ -1,0 +1,3 @@
+* Two lines that warn
+ FCB 1 + 2
+ LBSR $F800
