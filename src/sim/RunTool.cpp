@@ -345,9 +345,11 @@ private:
         const isa::Instruction in = isa::decode(bytes.data(), bytes.size(), m_->reg.pc);
         const uint64_t instructions = m_->instructions;
         const StepResult r = m_->step();
-        if (r == StepResult::Ok)
-            trace_.add(m_->instructions != instructions ? traceInstruction(*m_, in, names_)
-                                                        : traceInterrupt(*m_, m_->taken, names_));
+        // An instruction that stopped the run (the exit port, --strict) ran, and is traced.
+        if (m_->instructions != instructions)
+            trace_.add(traceInstruction(*m_, in, names_));
+        else if (r == StepResult::Ok)
+            trace_.add(traceInterrupt(*m_, m_->taken, names_));
         return r;
     }
 

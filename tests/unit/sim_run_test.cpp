@@ -330,6 +330,15 @@ TEST(SimRun, Trace) {
     EXPECT_EQ(r.err(), "");
     EXPECT_EQ(r.platform.text("p.trace"), inca);
 
+    // The instruction that ends the run by the exit port ran, and is traced.
+    r = runTool({"--load", "$1000", "p.bin", "--start", "$1000", "--exit", "$FF01", "--trace"},
+                {{"p.bin", bytes({0x86, 0x05, 0xB7, 0xFF, 0x01})}});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err(), "         2  1000  86 05                     LDA     #$05                "
+                       "PC=1002 A=05 B=00 DP=00 X=0000 Y=0000 U=0000 S=0000 CC=50\n"
+                       "         7  1002  B7 FF 01                  STA     >$FF01              "
+                       "PC=1005 A=05 B=00 DP=00 X=0000 Y=0000 U=0000 S=0000 CC=50\n");
+
     // ANDCC #$EF, BRA * until the tick at 10 is seen at 12, the IRQ (19).
     const Files irq = {{"p.bin", bytes({0x1C, 0xEF, 0x20, 0xFE})}, {"h.bin", bytes({0x3B})}};
     r = runTool({"--load", "$1000", "p.bin", "--load", "$F000", "h.bin", "--poke", "$FFF8=$F0,0", "--start",
