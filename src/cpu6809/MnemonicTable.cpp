@@ -275,6 +275,7 @@ bool lookupMnemonic(Assembler& as) {
     }
     as.cpu.opcodeByte1 = slot->opcodeByte1;
     as.cpu.opcodeByte2 = slot->opcodeByte2;
+    as.line.flags.lineIsInstruction = true;
     slot->handler(as);
     return true;
 }
