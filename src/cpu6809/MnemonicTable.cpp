@@ -429,6 +429,7 @@ bool lookupMnemonic(Assembler& as) {
         if (slot->key != key) return false;
     }
     as.cpu.code = &slot->code;
+    as.line.flags.lineIsInstruction = true;
     slot->handler(as);
     return true;
 }

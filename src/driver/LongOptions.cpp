@@ -50,6 +50,8 @@ Options (anywhere on the command line; "--" ends them):
   --depend FILE         write a make rule "OBJECT: SOURCE INCLUDE..." to FILE
   --keep-object         keep the object file of a failed assembly
   --absolute-targets    an absolute branch or n,PCR target is an address
+  --cycles              list each instruction's cycles: the base count, and
+                        after + what its postbyte or the run adds
   -w, --no-warnings     no warnings
   -Wno-NAME, -WNAME     turn the warning NAME off or on (all are on at first)
   --warnings-as-errors  a warning fails the run (exit status 1, no object file)
@@ -236,6 +238,8 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
             s.diagnostics = true;
         } else if (option == "--absolute-targets" && !inlineValue) {
             s.absoluteTargets = true;
+        } else if (option == "--cycles" && !inlineValue) {
+            s.listCycles = true;
         } else if (option == "--keep-object" && !inlineValue) {
             s.keepObject = true;
         } else if (option == "--no-warnings" && !inlineValue) {

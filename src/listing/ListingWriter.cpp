@@ -1,11 +1,13 @@
 #include "listing/ListingWriter.h"
 
 #include "core/Assembler.h"
+#include "isa/Decoder.h"
 #include "listing/OperatorConsole.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace v6809 {
 
@@ -71,6 +73,34 @@ int putCodeItems(char*& p, const LineState& line, int first, int items) {
 
 int itemsPerLine(const LineState& line) { return line.flags.lineIsWordData ? 3 : 5; }
 
+// The cycles of an instruction line for --cycles, from the instruction set's
+// table: "6" for NEG >; the base count and after a + what the postbyte adds
+// ("4+3" for LDA ,X++, "5+4" for PSHS D,X) or what the run may add ("5+1" for
+// a long conditional branch taken, "6+9" for RTI with E set); "20+" for CWAI
+// and "4+" for SYNC, whose wait has no bound. A line of several instructions
+// (a 6800 mnemonic) adds them up. Left-aligned in kCyclesField columns, blank
+// where the bytes are not instructions.
+char* putCycles(char* p, const LineState& line) {
+    unsigned base = 0, extra = 0;
+    bool open = false;
+    const auto count = static_cast<size_t>(line.codeCount);
+    for (size_t at = 0; at < count;) {
+        const isa::Instruction in = isa::decode(line.lineCode.data() + at, count - at, 0);
+        if (!in.ok()) return p + ListingWriter::kCyclesField;
+        base += in.op->cycles;
+        extra += static_cast<unsigned>(in.cycles.cycles - in.op->cycles);
+        if (in.cycles.pending == isa::CycleExtra::Taken) extra += 1;
+        if (in.cycles.pending == isa::CycleExtra::EntireState) extra += 9;
+        if (in.cycles.pending == isa::CycleExtra::WaitsForEvent) open = true;
+        at += in.length;
+    }
+    std::string text = std::to_string(base);
+    if (open || extra != 0) text += '+';
+    if (extra != 0) text += std::to_string(extra);
+    text.copy(p, std::min(text.size(), size_t{ListingWriter::kCyclesField} - 1));
+    return p + ListingWriter::kCyclesField;
+}
+
 } // namespace
 
 void formatLineHead(Assembler& as) {
@@ -100,6 +130,10 @@ void formatLineHead(Assembler& as) {
     }
     if (line.flags.bytesNotShown != 0) line.flags.moreCodeBytes = true;
     if (budget > 0) p += budget;
+    if (as.settings.listCycles) {
+        const bool instruction = line.flags.lineIsInstruction && line.codeCount != 0 && !as.cond.skipping();
+        p = instruction ? putCycles(p, line) : p + ListingWriter::kCyclesField;
+    }
     *p++ = '\t';
     as.listing.listingLine.assign(head, p);
 }

@@ -754,8 +754,25 @@ TEST(LinkCommandLine, AddressesAsTheAssemblerWritesThemOrInC) {
         {"12A", std::nullopt},
         {"$12G", std::nullopt},
         {"-1", std::nullopt},
+        {"%1010", 10},
+        {"1010B", 10},
+        {"1010b", 10},
+        {"@17", 15},
+        {"17O", 15},
+        {"17Q", 15},
+        {"31D", 31},
+        {"2B", std::nullopt},
+        {"8O", std::nullopt},
+        {"1BH", 0x1B},
+        {"$FFFFFFFF", 0xFFFFFFFF},
+        {"$100000000", std::nullopt},
+        {"4294967296", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(link::parseNumber(text), value) << text;
+    // Counts of cycles go beyond 32 bits, up to 64.
+    EXPECT_EQ(link::parseWideNumber("10000000000"), 10000000000u);
+    EXPECT_EQ(link::parseWideNumber("$FFFFFFFFFFFFFFFF"), UINT64_MAX);
+    EXPECT_EQ(link::parseWideNumber("18446744073709551616"), std::nullopt);
 
     link::LinkOptions o;
     std::string error;
