@@ -222,31 +222,42 @@ void flushFullBlocks(Assembler& as) {
 // writeDisk for a text that wraps nowhere, which is nearly every line: the text
 // is copied into the disk block whole and scanned there, a tab or line feed at
 // a time, to follow the column; then its line feeds are widened to CR LF in
-// place. The block is written out at the same points as byte by byte. Returns
-// false, having put nothing, for a text that would wrap or is too long or has
-// too many line feeds.
+// place. What it puts is what writePrinterDisk puts for the disk character by
+// character (the listing tests compare the disk with the printer, which goes
+// that way), and the block is written out at the same points. Returns false,
+// having put nothing, for a text that would wrap or is too long or has too
+// many line feeds.
 bool writeDiskDirect(Assembler& as, std::string_view text) {
     ListingWriter& w = as.listing;
     const size_t n = text.size();
     if (n > ListingWriter::kDirectText) return false;
     uint8_t* out = w.fileBlock.data() + w.fileFill;
     std::memcpy(out, text.data(), n);
+    // The copy is searched sixteen characters at a time, each tab and line
+    // feed in turn: the block has room behind it for the reads.
+    static_assert(ListingWriter::kBlockRoom >= ListingWriter::kFileBlock + ListingWriter::kDirectText + 15);
+    const char* copy = reinterpret_cast<const char*>(out);
     std::array<size_t, ListingWriter::kDirectFeeds> feeds;
     size_t feedCount = 0;
     int column = 0;
     size_t runStart = 0; // the first character behind the last tab or line feed
-    for (size_t at = findTabOrFeed(text, 0); at < n; at = findTabOrFeed(text, at + 1)) {
-        column += static_cast<int>(at - runStart);
-        if (column >= w.lineWidth) return false;
-        if (text[at] == '\t') {
-            column = (column / 8 + 1) * 8;
+    for (size_t base = 0; base < n; base += 16) {
+        unsigned bits = members16<kTabOrFeed>(copy + base);
+        if (n - base < 16) bits &= (1u << (n - base)) - 1;
+        for (; bits != 0; bits &= bits - 1) {
+            size_t at = base + static_cast<size_t>(std::countr_zero(bits));
+            column += static_cast<int>(at - runStart);
             if (column >= w.lineWidth) return false;
-        } else {
-            if (feedCount == feeds.size()) return false;
-            feeds[feedCount++] = at;
-            column = 0;
+            if (copy[at] == '\t') {
+                column = (column / 8 + 1) * 8;
+                if (column >= w.lineWidth) return false;
+            } else {
+                if (feedCount == feeds.size()) return false;
+                feeds[feedCount++] = at;
+                column = 0;
+            }
+            runStart = at + 1;
         }
-        runStart = at + 1;
     }
     column += static_cast<int>(n - runStart);
     if (column >= w.lineWidth) return false;

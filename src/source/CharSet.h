@@ -206,6 +206,20 @@ template <const CharSet& Set> [[gnu::always_inline]] inline unsigned found16(con
 }
 #endif
 
+// The members of Set among the sixteen characters at p, a bit each (the
+// first character's the lowest), for a caller that walks through every
+// member of a text; the sixteen may all be read.
+template <const CharSet& Set> [[gnu::always_inline]] inline unsigned members16(const char* p) {
+#if defined(V6809_SSE2_SEARCH)
+    return found16<Set>(p);
+#else
+    unsigned found = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        if (Set.has(p[i])) found |= 1u << i;
+    return found;
+#endif
+}
+
 // How far a search may read: fifteen bytes past the end of the range (a
 // buffer with room behind its text, such as the line buffer), or only the
 // range itself.
