@@ -198,6 +198,7 @@ void putDisk(Assembler& as, const char* text, size_t n) {
 
 // What a line of the disk listing is scanned for: the column moves at them.
 constexpr CharSet kTabOrFeed = CharSet::of("\t\n");
+constexpr CharSet kTab = CharSet::of("\t");
 
 // The first tab or line feed in text from `from` on, or its size.
 size_t findTabOrFeed(std::string_view text, size_t from) {
@@ -237,7 +238,21 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
     // feed in turn: the block has room behind it for the reads.
     static_assert(ListingWriter::kBlockRoom >= ListingWriter::kFileBlock + ListingWriter::kDirectText + 15);
     const char* copy = reinterpret_cast<const char*>(out);
-    std::array<size_t, ListingWriter::kDirectFeeds> feeds;
+    // Nearly every text is one line: its one line feed ends it, and it would
+    // not reach the width even if each of its tabs went eight columns. It is
+    // put as it is, but for CR LF at its end, which is what the walk below
+    // comes to for it.
+    const auto [tabs, feeds] = countIn<kTab, kLineFeed>(copy, copy + n);
+    if (n != 0 && copy[n - 1] == '\n' && feeds == 1 && n - 1 + 7 * tabs < w.lineWidth) {
+        out[n - 1] = '\r';
+        out[n] = '\n';
+        w.column = 0;
+        ++w.lineCountOnPage;
+        w.fileFill += n + 1;
+        flushFullBlocks(as);
+        return true;
+    }
+    std::array<size_t, ListingWriter::kDirectFeeds> feedAt;
     size_t feedCount = 0;
     int column = 0;
     size_t runStart = 0; // the first character behind the last tab or line feed
@@ -252,8 +267,8 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
                 column = (column / 8 + 1) * 8;
                 if (column >= w.lineWidth) return false;
             } else {
-                if (feedCount == feeds.size()) return false;
-                feeds[feedCount++] = at;
+                if (feedCount == feedAt.size()) return false;
+                feedAt[feedCount++] = at;
                 column = 0;
             }
             runStart = at + 1;
@@ -265,7 +280,7 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
     // to the right, and it becomes CR LF.
     size_t end = n;
     for (size_t k = feedCount; k-- > 0;) {
-        size_t at = feeds[k];
+        size_t at = feedAt[k];
         if (end > at + 1) std::memmove(out + at + k + 2, out + at + 1, end - at - 1);
         out[at + k] = '\r';
         out[at + k + 1] = '\n';

@@ -163,6 +163,7 @@ TEST(Listing, DiskIsWhatThePrinterGetsWithItsTabsKept) {
     const std::string wrapsAt131 = std::string(1, '*').append(98, '-');
     const std::string wrapsAt132 = std::string(1, '*').append(99, '-');
     const std::string tabsToTheEdge = "*" + std::string(12, '\t') + "x\tx\tx\tx\t\t\t\t";
+    const std::string eightColumnTabs(13, '\t'); // from column 32 each goes eight: the 13th wraps
     std::string manyLines;
     for (int i = 0; i < 100; ++i) {
         std::string n = std::to_string(i);
@@ -172,7 +173,7 @@ TEST(Listing, DiskIsWhatThePrinterGetsWithItsTabsKept) {
     }
     const std::string cases[] = {
         " ORG $1000\nSTART LDA #1 ; first\n\tLDB\t,X+\t; tabs\n BNE START\n",
-        wrapsAt131 + "\n" + wrapsAt132 + "\n" + wrapsAt132 + "=\n" + tabsToTheEdge + "\n",
+        wrapsAt131 + "\n" + wrapsAt132 + "\n" + wrapsAt132 + "=\n" + tabsToTheEdge + "\n" + eightColumnTabs + "\n",
         " FOO\n BRA FAR\n LDA #$123\n", // error lines: two line feeds in one text
         " TOP 40\n PAGE\n LDA #2\n PW 60\n" + wrapsAt131 + "\n",
         "* " + std::string(1500, 'w') + "\n LDA #3\n",

@@ -230,6 +230,30 @@ TEST(CharSet, SearchAgreesWithAWalkOnEveryRange) {
                  kPlainCharacter.has('{') || kPlainCharacter.has('\x7F') || kPlainCharacter.has('\xC1'));
 }
 
+TEST(CharSet, CountsOfSeveralSetsInOnePass) {
+    // Each text is followed by characters of every set, which are not counted.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::array<size_t, 4> expected; // field delimiters, digits, neither digit nor colon, high or feed
+    };
+    const std::vector<Case> cases = {
+        {"nothing", "", {0, 0, 0, 0}},
+        {"a line", "LDA #12 ; x\n", {5, 2, 10, 1}},
+        {"one step of sixteen", "0123456789:;\x80\xFF\t ", {3, 10, 5, 2}},
+        {"more steps than a byte counts, and a part", std::string(5000, '7') + "\n", {1, 5000, 1, 1}},
+        {"256 whole steps", std::string(4095, '\xC1') + ":", {0, 0, 4095, 4095}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string buffer = c.text + "\n5\n5\n5\n5\n5\n5\n5\n5";
+        const char* p = buffer.data();
+        std::array<size_t, 4> counts =
+            countIn<kFieldDelimiter, kDigits, kNotDigitOrColon, kHighOrFeed>(p, p + c.text.size());
+        EXPECT_EQ(counts, c.expected);
+    }
+}
+
 TEST(CharSet, SearchOfTheLineStopsAtTheLineFeedBehindTheBuffer) {
     MemoryPlatform p;
     Assembler as(p);
