@@ -53,6 +53,43 @@ TEST(SourceInput, LineAcrossTheBlockBoundaryIsReadWhole) {
         << listing.substr(listing.size() - 300);
 }
 
+TEST(SourceInput, ALineReadsTheSameWhereverABlockEnds) {
+    // A line that lies whole in its 8192-byte block is copied in one piece, one
+    // that runs across the block's end a character at a time: the same lines
+    // list and assemble the same with the end of the block at each of their
+    // characters. A hundred comment lines in front move the end.
+    const std::string body = " LDA #1\r\n* a\rb\n\n\r\n* \xC1\xE2 high\n" + std::string(1, '*').append(62, 's') +
+                             "\n" + std::string(1, '*').append(63, 's') + "\n" +
+                             std::string(1, '*').append(64, 's') + "\n" +
+                             std::string(1, '*').append(LineState::kLineSize - 2, 'f') + "\r\n" +
+                             std::string(1, '*').append(LineState::kLineSize - 2, 'f') + "\rx\n" +
+                             std::string(1, '*').append(600, 'c') + "\n FCB 1,2,3\r\n LDX #$1234\n* last\n";
+    constexpr size_t kPadLines = 100;
+    auto run = [&](size_t pad) {
+        std::string source;
+        for (size_t i = 0; i < kPadLines; ++i) {
+            size_t length = pad / kPadLines + (i < pad % kPadLines ? 1 : 0);
+            source += std::string(1, '*').append(length - 2, 'p') + "\n";
+        }
+        EXPECT_EQ(source.size(), pad);
+        MemoryPlatform p;
+        addFile(p, "prog.asm", source + body);
+        Result r = runWith(std::move(p), {"-q", "prog", "-T"});
+        // What the body lists, behind the heading and the padding's lines.
+        size_t at = terminalHeading().size();
+        for (size_t i = 0; i < kPadLines; ++i) at = r.out().find('\n', at) + 1;
+        return std::make_pair(r.out().substr(at), r.file("prog.obj"));
+    };
+    const auto whole = run(2 * kPadLines); // the body well inside the first block
+    EXPECT_NE(whole.first.find("LINE TOO LONG"), std::string::npos);
+    for (size_t into = 0; into <= body.size(); ++into) {
+        SCOPED_TRACE("the block ends " + std::to_string(into) + " characters into the body");
+        const auto moved = run(SourceFile::kBlockData - into);
+        ASSERT_EQ(moved.first, whole.first);
+        ASSERT_EQ(moved.second, whole.second);
+    }
+}
+
 TEST(SourceInput, OverlongLineIsCutAndReported) {
     std::string text = "* " + std::string(600, 'z');
     MemoryPlatform p;
