@@ -355,7 +355,7 @@ static_assert(tableFollowsTheMap(kThreeLetter, kThreeLetterCodes) &&
 
 // The three tables behind one index on the whole name, packed a character a
 // byte. The multiplier gives every name a slot of its own, so a lookup is one
-// probe; it finds what the letter groups hold.
+// probe.
 
 // What a lookup needs of an entry, held in the slot itself.
 struct IndexSlot {

@@ -173,8 +173,7 @@ static_assert(labelEffectsAgree(), "every name of a handler has the same label e
 
 // The table behind one index on the whole name, packed a character a byte.
 // The multiplier gives every name a slot of its own, so a lookup is one
-// probe; it finds what the letter groups hold (every name of at most eight
-// characters stands in its letter's group).
+// probe; every name of the table has at most eight characters.
 
 struct IndexSlot {
     uint64_t key = 0; // no name packs to 0

@@ -321,6 +321,42 @@ TEST(AddToValue, CarriesAndBorrows) {
     EXPECT_EQ(back.bits, 0xFEu);
 }
 
+TEST(AddToValue, ACountAddsAsAnyAddend) {
+    // A count that is never negative, added on the two halves of the value,
+    // gives what the general addition gives: carries into bit 64 and out of
+    // bit 79 included.
+    using Wide = Value80::Wide;
+    auto halves = [](uint64_t high, uint64_t low) { return static_cast<Wide>(high) << 64 | low; };
+    const uint64_t ones = ~uint64_t{0};
+    struct Case {
+        Wide start;
+        uint32_t count;
+        Wide expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {0x1234, 3, 0x1237},
+        {ones, 1, halves(1, 0)},
+        {ones - 1, 5, halves(1, 3)},
+        {halves(0xABCD, ones), 0x10, halves(0xABCE, 0xF)},
+        {halves(0xFFFF, ones), 1, 0},           // out of bit 79: the value wraps
+        {halves(0xFFFF, ones), 255, 254},
+        {halves(0x7FFF, ones), 1, halves(0x8000, 0)},
+        {ones, 0x7FFFFFFF, halves(1, 0x7FFFFFFE)},
+        {halves(0x12, 0x34), 0xFFFFFFFF, halves(0x12, 0x100000033)},
+    };
+    for (const Case& c : cases) {
+        Value80 counted = Value80::fromWide(c.start);
+        addCount(counted, c.count);
+        EXPECT_EQ(counted.bits, c.expected) << static_cast<uint64_t>(c.start) << " + " << c.count;
+        if (c.count <= 0x7FFFFFFF) {
+            Value80 added = Value80::fromWide(c.start);
+            addToValue(added, static_cast<int32_t>(c.count));
+            EXPECT_EQ(added.bits, c.expected) << static_cast<uint64_t>(c.start) << " + " << c.count;
+        }
+    }
+}
+
 namespace {
 
 struct Files {
