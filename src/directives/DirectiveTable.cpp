@@ -162,7 +162,10 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
 static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
 
 // The names of one handler make the same of a label, so that no alias lacks
-// the effect of the others.
+// the effect of the others. (GCC's checks for null pointers, in the
+// sanitizer build, make no comparison of two functions' addresses a
+// constant: the other builds check it.)
+#if !defined(V6809_SANITIZE_BUILD)
 constexpr bool labelEffectsAgree() {
     for (const DirectiveEntry& a : kDirectives)
         for (const DirectiveEntry& b : kDirectives)
@@ -170,6 +173,7 @@ constexpr bool labelEffectsAgree() {
     return true;
 }
 static_assert(labelEffectsAgree(), "every name of a handler has the same label effect");
+#endif
 
 // The table behind one index on the whole name, packed a character a byte.
 // The multiplier gives every name a slot of its own, so a lookup is one
