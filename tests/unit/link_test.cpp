@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -412,14 +411,11 @@ std::string recordsAlongTheCode(const Bytes& object) {
     std::string code, others;
     std::vector<std::pair<size_t, std::string>> fixUps;
     size_t codeAt = 0, recordStart = 0;
-    char hex[8];
+    const char* digits = "0123456789ABCDEF";
     for (const objfile::Record& r : file.records) {
         switch (r.type) {
         case objfile::RecordType::Code:
-            for (uint8_t b : r.code) {
-                std::snprintf(hex, sizeof hex, "%02X", b);
-                code += hex;
-            }
+            for (uint8_t b : r.code) code.append(1, digits[b >> 4]).append(1, digits[b & 15]);
             recordStart = codeAt;
             codeAt += r.code.size();
             break;
