@@ -1,17 +1,18 @@
 # make run  - build and assemble the bundled example with a full terminal listing
 #             (its object file goes to build/)
-# make test - build and run every test (optimised, warnings as errors), then again under
-#             the sanitizers, then fuzz briefly
+# make test - build and run every test (optimised, warnings as errors), then again without
+#             the vector search and under the sanitizers, then fuzz briefly
 # make bench - build, then time generated programs of 20,000 and 60,000 lines (bench/);
 #              BENCH_ARGS="--macros --conditionals --xref" passes options on; then
 #              the simulator on CPU-bound loops, and v6809run on a CRC of 32 KB
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
+BUILD_NOSIMD ?= build-nosimd
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-plain test-sanitize fuzz bench install clean
+.PHONY: all build run test test-plain test-nosimd test-sanitize fuzz bench install clean
 
 all: build
 
@@ -25,7 +26,7 @@ build:
 run: build
 	./$(BUILD)/v6809 examples/demo $(BUILD)/demo -T
 
-test: test-plain test-sanitize
+test: test-plain test-nosimd test-sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
 # The tests must all be there: a missing GoogleTest or Python stops here.
@@ -33,6 +34,13 @@ test-plain:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DV6809_WERROR=ON -DV6809_REQUIRE_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The character search one character at a time (V6809_NO_SIMD), as on a
+# processor without SSE2: the same tests must pass.
+test-nosimd:
+	cmake -S . -B $(BUILD_NOSIMD) -DCMAKE_BUILD_TYPE=Release -DV6809_NO_SIMD=ON -DV6809_WERROR=ON -DV6809_REQUIRE_TESTS=ON
+	cmake --build $(BUILD_NOSIMD) -j $(JOBS)
+	ctest --test-dir $(BUILD_NOSIMD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DV6809_SANITIZE=ON -DV6809_WERROR=ON -DV6809_REQUIRE_TESTS=ON
@@ -72,7 +80,10 @@ fuzz:
 	./build-fuzz/linker_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-obj; \
 	./build-fuzz/image_loader_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-image; \
 	./build-fuzz/sim_fuzz $(FUZZ_FLAGS) -max_len=8192 build-fuzz/corpus-sim; \
-	./build-fuzz/run_tool_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-run
+	./build-fuzz/run_tool_fuzz $(FUZZ_FLAGS) -max_len=4096 build-fuzz/corpus-run; \
+	mkdir -p build-fuzz/corpus-expr; \
+	cp fuzz/seeds/expr/* build-fuzz/corpus-expr/; \
+	./build-fuzz/expr_shortcuts_fuzz $(FUZZ_FLAGS) build-fuzz/corpus-expr
 
 # The programs into PREFIX/bin, the manual pages into PREFIX/share/man/man1.
 install: build
@@ -86,4 +97,4 @@ bench: build
 	python3 bench/run_sim_bench.py --bin $(BUILD) --work $(BUILD)/bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) build-fuzz
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_NOSIMD) build-fuzz

@@ -11,15 +11,9 @@
 #include "symbols/SymbolLookup.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace v6809 {
 
@@ -27,32 +21,15 @@ namespace {
 
 enum class Next { Operation, EndCheck, Listing };
 
-// The states the label and operation fields change, reset after a line that
-// reached them (or after the start of a pass, which sets the mark): nothing of
-// that line may leak into the next. The object's queues were emptied when the
-// line was accounted for.
-void resetFieldStates(Assembler& as) {
-    as.line.fieldsUsed = false;
+// The per-line state of every subsystem, cleared at the start of every line:
+// nothing of one line leaks into the next. The object's queues were emptied
+// when the previous line was accounted for.
+void resetLineStates(Assembler& as) {
+    as.line.resetLine();
     as.expr.resetLine();
     as.symbols.resetLine();
     as.macros.resetLine();
     as.cpu.resetLine();
-}
-
-// A line's code count added to an 80-bit counter: as addToValue, but the
-// count is never negative, so the addition needs no sign extension.
-// Done on the two 64-bit halves, which GCC otherwise moves through the stack.
-void addCount(Value80& value, int count) {
-    static_assert(Value80::kMask == (static_cast<Value80::Wide>(1) << 80) - 1);
-    uint64_t low = static_cast<uint64_t>(value.bits);
-    uint64_t sum = low + static_cast<uint32_t>(count);
-    // Without a carry out of the low half, the high half stays as it is.
-    if (sum >= low) [[likely]] {
-        value.bits = (value.bits >> 64) << 64 | sum;
-        return;
-    }
-    uint64_t high = (static_cast<uint64_t>(value.bits >> 64) + 1) & 0xFFFF; // bits 64 to 79
-    value.bits = static_cast<Value80::Wide>(high) << 64 | sum;
 }
 
 void accountPreviousLine(Assembler& as) {
@@ -67,213 +44,64 @@ void accountPreviousLine(Assembler& as) {
     as.object.resetLine();
     if (line.codeCount != 0) {
         line.sectionUsed = true;
-        addCount(line.sectionByteCount, line.codeCount);
+        addCount(line.sectionByteCount, static_cast<uint32_t>(line.codeCount));
     }
 }
 
-bool stopsWord(char c) { return c == '\t' || c == '\n' || c == ';' || c == ' '; }
+// What ends a word of the label field: an indented word that may be a label,
+// a label in the first column, and such a label after its 33rd character.
+// The operation word ends at a field delimiter.
+constexpr CharSet kEndsIndented = CharSet::of(":\n;* \t");
+constexpr CharSet kEndsLabel = CharSet::of(" \t\n:");
+constexpr CharSet kEndsLongLabel = kFieldDelimiter | CharSet::of(":");
 
-// What ends a word of the label or operation field, as a table per character.
-enum : uint8_t {
-    kEndsWord = 1,     // tab, line feed, ";", blank: the operation word, and the skip after 33 characters
-    kEndsIndented = 2, // ":", line feed, ";", "*", blank, tab: an indented word that may be a label
-    kEndsLabel = 4,    // blank, tab, line feed, ":": a label in the first column
-};
-constexpr std::array<uint8_t, 256> kFieldClass = [] {
-    std::array<uint8_t, 256> cls{};
-    for (char c : {'\t', '\n', ';', ' '}) cls[static_cast<uint8_t>(c)] |= kEndsWord;
-    for (char c : {':', '\n', ';', '*', ' ', '\t'}) cls[static_cast<uint8_t>(c)] |= kEndsIndented;
-    for (char c : {' ', '\t', '\n', ':'}) cls[static_cast<uint8_t>(c)] |= kEndsLabel;
-    return cls;
-}();
-
-// The position of the first character from `start` of class `ends`, but no
-// further than a name's length. Inline: each caller asks for one class.
-[[gnu::always_inline]] inline int wordEnd(const LineState& line, int start, uint8_t ends) {
-    int p = start;
-#if defined(__SSE2__)
-    // Sixteen characters at a time: the ones that end this kind of word are
-    // compared for at once. Words are short, so one step mostly finds the end.
-    if (start >= 0 && start + 32 <= LineState::kLineSize) {
-        auto any = [](__m128i c, std::initializer_list<char> set) {
-            __m128i hit = _mm_setzero_si128();
-            for (char e : set) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(e)));
-            return static_cast<unsigned>(_mm_movemask_epi8(hit));
-        };
-        for (int step = 0; step < 2; ++step, p += 16) {
-            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
-            unsigned hit = ends == kEndsWord       ? any(c, {'\t', '\n', ';', ' '})
-                           : ends == kEndsIndented ? any(c, {':', '\n', ';', '*', ' ', '\t'})
-                                                   : any(c, {' ', '\t', '\n', ':'});
-            if (hit != 0) return p + std::countr_zero(hit);
-        }
-        // 32 characters and no end: the loop below looks at the 33rd.
-    }
-#endif
-    while (p - start < LineState::kNameLimit && (kFieldClass[static_cast<uint8_t>(line.at(p))] & ends) == 0)
-        ++p;
-    return p;
+// The position of the first character from `start` that belongs to Set, but
+// no further than a name's length. The line feed that ends every line stops
+// the scan within the line.
+template <const CharSet& Set> int wordEnd(const LineState& line, int start) {
+    return std::min(findInLine<Set>(line, start), start + LineState::kNameLimit);
 }
 
-// The name work area all NUL, in stores the compiler can lay out inline.
-void clearWork(LineState& line) {
-    static_assert(LineState::kSymbolWork > 64);
-    std::memset(line.symbolWork.data(), 0, 64);
-    std::memset(line.symbolWork.data() + 64, 0, LineState::kSymbolWork - 64);
-}
-
-#if defined(__SSE2__)
-// Sixteen bytes from `at` of a mask whose first k bytes (k from 0 to 32) are
-// all ones and the rest zero: read 32 - k bytes into 32 ones and 32 zeros.
-__m128i leadMask(int k, int at = 0) {
-    static constexpr auto kLead = [] {
-        std::array<uint8_t, 64> ones{};
-        for (size_t i = 0; i < 32; ++i) ones[i] = 0xFF;
-        return ones;
-    }();
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLead.data() + 32 - k + at));
-}
-#endif
-
-#if defined(__SSE2__)
-// A word of k characters (0 to 32) held in two sixteen-byte pieces, stored in
-// the name work area with the bytes past it masked off and the rest NUL.
-void storePieces(LineState& line, __m128i lo, __m128i hi, int k) {
-    static_assert(LineState::kSymbolWork >= 48 + 16);
+// The operation word from `start`, up to the field delimiter that ends it but
+// no further than a name's length: into the name work area upper-cased, the
+// rest of it NUL (what reads the word stops at a NUL it may hold), and where
+// it stands into the line state, for the word as written. Returns where the
+// word ends. A character at a time: the word is mostly three or four
+// characters long.
+int storeOperationWord(LineState& line, int start) {
+    const char* text = line.lineBuffer.data() + start;
     char* work = line.symbolWork.data();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_and_si128(lo, leadMask(k)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(work + 16), _mm_and_si128(hi, leadMask(k, 16)));
-    std::memset(work + 32, 0, LineState::kSymbolWork - 32);
-}
-#endif
-
-// The first characters of the word at `from` go to the name work area, as many
-// as a label or operation word keeps; the rest of the area is NUL.
-void storeWord(LineState& line, int from, int length) {
-    char* work = line.symbolWork.data();
-#if defined(__SSE2__)
-    // A word of up to 32 characters (labels are mostly longer than 16) as two
-    // sixteen-byte pieces. Such a word that lies in the line is stored whole.
-    if (static_cast<unsigned>(length) <= 32 && static_cast<unsigned>(from) <= LineState::kLineSize - 32) {
-        const char* text = line.lineBuffer.data() + from;
-        storePieces(line, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), length);
-        return;
-    }
-#endif
-    size_t n = static_cast<size_t>(
-        std::clamp(std::min(length, LineState::kLineSize - from), 0, LineState::kNameLimit));
-    if constexpr (std::endian::native == std::endian::little) {
-        // A word of up to sixteen characters as two eight-byte pieces, the bytes
-        // past it masked off.
-        if (n <= 16 && from >= 0 && from + 16 <= LineState::kLineSize) {
-            auto keep = [](uint64_t w, size_t bytes) {
-                return bytes >= 8 ? w : bytes == 0 ? 0 : w & (~uint64_t{0} >> (64 - 8 * bytes));
-            };
-            uint64_t w[2];
-            std::memcpy(w, line.lineBuffer.data() + from, sizeof w);
-            w[0] = keep(w[0], n);
-            w[1] = keep(w[1], n > 8 ? n - 8 : 0);
-            std::memcpy(work, w, sizeof w);
-            std::memset(work + 16, 0, LineState::kSymbolWork - 16);
-            return;
-        }
-    }
-    clearWork(line);
-    if (n != 0) std::memcpy(work, line.lineBuffer.data() + from, n);
+    line.symbolWork.fill('\0');
+    int n = 0;
+    for (; n < LineState::kNameLimit && !kFieldDelimiter.has(text[n]); ++n) work[n] = toUpperChar(text[n]);
+    line.operationStart = start;
+    line.operationLength = n;
+    return start + n;
 }
 
-// The operation word at `from`: into the operation text as written, and into
-// the name work area with its first `length` characters upper-cased, up to a NUL
-// the word may hold; the rest of both is NUL. A word of up to sixteen
-// characters is loaded, masked and upper-cased sixteen bytes at a time where
-// SSE2 is there.
-void storeOperationWord(LineState& line, int from, int length) {
-    char* work = line.symbolWork.data();
-#if defined(__SSE2__)
-    // A word of up to sixteen characters that lies in the line is stored whole.
-    if (static_cast<unsigned>(length) <= 16 && static_cast<unsigned>(from) <= LineState::kLineSize - 16) {
-        int n = length;
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + from));
-        c = _mm_and_si128(c, leadMask(n));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.operationText.data()), c);
-        std::memset(line.operationText.data() + 16, 0, line.operationText.size() - 16);
-        // The bytes past the word are NULs, so the first NUL is also where the word ends.
-        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())));
-        __m128i within = leadMask(std::countr_zero(nul | 0x10000u));
-        __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(c, _mm_set1_epi8('z' + 1)));
-        __m128i minus = _mm_and_si128(_mm_and_si128(lower, within), _mm_set1_epi8(0x20));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(work), _mm_sub_epi8(c, minus));
-        std::memset(work + 16, 0, LineState::kSymbolWork - 16);
-        return;
-    }
-#endif
-    storeWord(line, from, length);
-    std::copy_n(line.symbolWork.begin(), line.operationText.size(), line.operationText.begin());
-    for (int i = 0; i < length && work[i] != '\0'; ++i) work[i] = toUpperChar(work[i]);
-}
-
-// The indentation of a line and the end of the word after it, as
-// blanksEnd and wordEnd(kEndsIndented) find them. Mostly both lie in the
-// first sixteen characters, which one load then classifies for both.
-void indentedWord(const LineState& line, int& start, int& end) {
-#if defined(__SSE2__)
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data()));
-    auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
-    __m128i blank = _mm_or_si128(is(' '), is('\t'));
-    unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
-    if (blanks != 0xFFFF) {
-        start = std::countr_one(blanks);
-        // With bit 0 set, ":" and ";" are both ";"; with bit 5 set, the line
-        // feed and "*" are both "*", and no other byte is either.
-        auto either = [&c](char bit, char e) {
-            return _mm_cmpeq_epi8(_mm_or_si128(c, _mm_set1_epi8(bit)), _mm_set1_epi8(e));
-        };
-        __m128i other = _mm_or_si128(either(0x01, ';'), either(0x20, '*'));
-        unsigned ends = (blanks | static_cast<unsigned>(_mm_movemask_epi8(other))) >> start;
-        end = ends != 0 ? start + std::countr_zero(ends) : wordEnd(line, start, kEndsIndented);
-        return;
-    }
-#endif
-    start = blanksEnd(line, 0);
-    end = wordEnd(line, start, kEndsIndented);
-}
-
-// The label field; returns where the line goes on. The line feed that ends
-// every line stops each scan here and in the operation field, so they read
-// the line buffer without bounds checks.
-Next labelField(Assembler& as) {
+// The label field; returns where the line goes on, and the label's text (as
+// many characters as a label keeps), empty when there is none. The line feed
+// that ends every line stops each scan here and in the operation field.
+Next labelField(Assembler& as, std::string_view& label) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
     char c = text[0];
     if (isBlank(c)) {
-        int start, p;
-        indentedWord(line, start, p);
+        int start = blanksEnd(line, 0);
+        int p = wordEnd<kEndsIndented>(line, start);
         line.scanPtr = start;
         if (p - start < LineState::kNameLimit) {
+            // An indented word is a label only with a colon.
             if (text[p] == ':') {
-                storeWord(line, start, p - start);
+                label = std::string_view(text + start, static_cast<size_t>(p - start));
                 line.scanPtr = p + 1;
-                line.fieldsUsed = true;
-                defineLabel(as);
-                return Next::Operation;
             }
-            // An indented word is a label only with a colon. It is the
-            // operation word when a character that ends one stopped the scan.
-            // The operation field stores a word that is not empty, and the
-            // name work area is read only behind such a store.
-            if (p != start && (kFieldClass[static_cast<uint8_t>(text[p])] & kEndsWord))
-                line.flags.operationEnd = p;
-            line.scanPtr = start; // where the operation field's skip of blanks would stop
             return Next::Operation;
         }
-        while (!stopsWord(text[p])) ++p;
+        p = findInLine<kFieldDelimiter>(line, p);
         if (text[p - 1] == ':') {
-            storeWord(line, start, LineState::kNameLimit);
+            label = std::string_view(text + start, LineState::kNameLimit);
             line.scanPtr = p;
-            line.fieldsUsed = true;
-            defineLabel(as);
         } else {
             line.scanPtr = line.lineStart;
         }
@@ -293,64 +121,15 @@ Next labelField(Assembler& as) {
     default: break;
     }
     // A label in the first column.
-#if defined(__SSE2__)
-    {
-        // Mostly shorter than 32 characters: the two pieces that find its end
-        // are also the ones stored.
-        __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
-        // Per piece: the label's ends, the blanks, and the ends of an operation word.
-        struct Marks {
-            unsigned label, blank, word;
-        };
-        auto marks = [](__m128i c) {
-            auto is = [&c](char e) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(e)); };
-            __m128i blank = _mm_or_si128(is(' '), is('\t')), feed = is('\n');
-            __m128i blankOrFeed = _mm_or_si128(blank, feed);
-            auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-            return Marks{mask(_mm_or_si128(blankOrFeed, is(':'))), mask(blank),
-                         mask(_mm_or_si128(blankOrFeed, is(';')))};
-        };
-        Marks a = marks(lo), b = marks(hi);
-        if (unsigned found = a.label | b.label << 16; found != 0) {
-            int length = std::countr_zero(found);
-            storePieces(line, lo, hi, length);
-            int after = text[length] == ':' ? length + 1 : length;
-            line.scanPtr = after;
-            // The operation word mostly lies in the same 32 characters: found
-            // here as operationField's skip of blanks and scan would find it.
-            // Where it does not, or a comment or the line's end comes first,
-            // the operation field scans as it does after any other label.
-            if (after < 32) {
-                unsigned others = ~(a.blank | b.blank << 16) >> after;
-                if (others != 0) {
-                    int start = after + std::countr_zero(others);
-                    char c = text[start];
-                    unsigned wordEnds = (a.word | b.word << 16) >> start;
-                    if (c != '\n' && c != '*' && c != ';' && wordEnds != 0) {
-                        line.scanPtr = start;
-                        line.flags.operationEnd = start + std::countr_zero(wordEnds);
-                    }
-                }
-            }
-            line.fieldsUsed = true;
-            defineLabel(as);
-            return Next::Operation;
-        }
-    }
-#endif
-    int p = wordEnd(line, 0, kEndsLabel);
-    int length = p;
-    if (length == LineState::kNameLimit) {
-        while (text[p] != ':' && !stopsWord(text[p])) ++p;
+    int p = wordEnd<kEndsLabel>(line, 0);
+    label = std::string_view(text, static_cast<size_t>(p));
+    if (p == LineState::kNameLimit) {
+        p = findInLine<kEndsLongLabel>(line, p);
         if (text[p] == ':') ++p;
     } else if (text[p] == ':') {
         ++p;
     }
-    storeWord(line, 0, length);
     line.scanPtr = p;
-    line.fieldsUsed = true;
-    defineLabel(as);
     return Next::Operation;
 }
 
@@ -359,8 +138,7 @@ Next labelField(Assembler& as) {
     const LineState& line = as.line;
     int start = line.operationStart;
     if (ErrorDetail* d = reportError(as, ErrorCode::IllegalMnemonic, start)) {
-        int end = start;
-        while (!stopsWord(line.at(end)) && end < LineState::kLineSize) ++end;
+        int end = findInLine<kFieldDelimiter>(line, start);
         d->subject.assign(line.lineBuffer.data() + start, static_cast<size_t>(end - start));
     }
 }
@@ -371,36 +149,36 @@ bool dispatch(Assembler& as) {
     return lookupMnemonic(as) || tryMacroCall(as) || lookupDirective(as);
 }
 
-// The operation field and its dispatch; returns where the line goes on.
-Next operationField(Assembler& as) {
+// The operation field and its dispatch, and the label defined once its
+// operation is known; returns where the line goes on.
+Next operationField(Assembler& as, std::string_view label) {
     LineState& line = as.line;
     const char* text = line.lineBuffer.data();
-    int start = line.scanPtr;
-    // The label field may have found the operation word already: it stands at
-    // the scan position, is not empty and starts no comment.
-    int p = line.flags.operationEnd;
-    if (p == 0) {
-        while (isBlank(text[start])) ++start;
-        line.scanPtr = start;
-        char c = text[start];
-        if (c == '\n') return Next::Listing;
-        if (c == '*' || c == ';') {
-            line.flags.listNoAddress = true;
-            return Next::Listing;
-        }
-        p = wordEnd(line, start, kEndsWord);
+    int start = blanksEnd(line, line.scanPtr);
+    line.scanPtr = start;
+    char c = text[start];
+    if (c == '\n' || c == '*' || c == ';') {
+        if (c != '\n') line.flags.listNoAddress = true;
+        if (!label.empty()) defineLabel(as, label, LabelEffect::Location);
+        return Next::Listing;
     }
-    line.fieldsUsed = true;
-    int length = p - start;
-    if (length == LineState::kNameLimit) {
-        while (!stopsWord(text[p])) ++p;
+    int p = storeOperationWord(line, start);
+    if (!label.empty()) {
+        // The directive the word names decides what the label becomes, when
+        // it names it whole: a word that holds a NUL names none here.
+        LabelEffect effect = operationLabelEffect(as);
+        const char* word = line.symbolWork.data();
+        if (effect != LabelEffect::Location &&
+            std::find(word, word + (p - start), '\0') != word + (p - start))
+            effect = LabelEffect::Location;
+        defineLabel(as, label, effect);
+    }
+    if (p - start == LineState::kNameLimit) {
+        p = findInLine<kFieldDelimiter>(line, p);
     } else if (text[p] != '\n') {
         ++p; // the blank or ";" after the word
     }
-    storeOperationWord(line, start, length);
-    while (isBlank(text[p])) ++p;
-    line.scanPtr = line.operandStart = p;
-    line.operationStart = start;
+    line.scanPtr = line.operandStart = blanksEnd(line, p);
 
     if (dispatch(as)) {
         if (line.flags.codeOverflow) reportError(as, ErrorCode::LineCodeOverflow);
@@ -432,10 +210,7 @@ bool looksLikeRegister(std::string_view word) {
 // symbol; -1 for anything else, which commentary may well begin with.
 int operandWordEnd(Assembler& as, int p) {
     const LineState& line = as.line;
-    auto end = [&line](int q) {
-        while (q < LineState::kLineSize && !isOperandEnd(line.at(q)) && line.at(q) != ',') ++q;
-        return q;
-    };
+    auto end = [&line](int q) { return findInLine<kListDelimiter>(line, q); };
     char c = line.at(p);
     if (isDigit(c) || c == '$' || c == '%' || c == '@' || c == '\'' || c == '"' || c == '*') return end(p);
     if (!isLetter(c) && c != '_' && c != '?') return -1;
@@ -450,11 +225,7 @@ int operandWordEnd(Assembler& as, int p) {
 // The characters that may go on from an operand: the comma and the first
 // characters of the operators that stand between two values. Commentary
 // mostly begins with none of them, and is passed over at one look.
-constexpr std::array<bool, 256> kContinuesOperand = [] {
-    std::array<bool, 256> goesOn{};
-    for (char c : std::string_view(",+-*/&^=<>.")) goesOn[static_cast<uint8_t>(c)] = true;
-    return goesOn;
-}();
+constexpr CharSet kContinuesOperand = CharSet::of(",+-*/&^=<>.");
 
 // An operand that stopped at a blank while what follows it, from p, reads as
 // more of the operand: an operator and a term, or a comma and a register or
@@ -468,8 +239,7 @@ constexpr std::array<bool, 256> kContinuesOperand = [] {
     int end = -1;
     if (c == ',') {
         int q = blanksEnd(line, p + 1);
-        int w = q;
-        while (w < LineState::kLineSize && !isOperandEnd(line.at(w)) && line.at(w) != ',') ++w;
+        int w = findInLine<kListDelimiter>(line, q);
         end = looksLikeRegister(std::string_view(text + q, static_cast<size_t>(w - q)))
                   ? w
                   : operandWordEnd(as, q);
@@ -496,10 +266,8 @@ constexpr uint32_t kBlankWarning = warningBit(Warning::BlankEndsOperand);
 // The scan stands on a blank behind the operand. Most lines go on with
 // commentary, which one look at its first character passes over.
 inline void checkBlankEndsOperand(Assembler& as) {
-    const char* text = as.line.lineBuffer.data();
-    int p = as.line.scanPtr + 1;
-    while (p < LineState::kLineSize && isBlank(text[p])) ++p;
-    if (p < LineState::kLineSize && kContinuesOperand[static_cast<uint8_t>(text[p])]) blankEndsOperand(as, p);
+    int p = blanksEnd(as.line, as.line.scanPtr + 1);
+    if (p < LineState::kLineSize && kContinuesOperand.has(as.line.at(p))) blankEndsOperand(as, p);
 }
 
 // The characters left behind an operand, as the error names them: up to the
@@ -507,43 +275,26 @@ inline void checkBlankEndsOperand(Assembler& as) {
 [[gnu::cold, gnu::noinline]] void extraCharacters(Assembler& as) {
     LineState& line = as.line;
     if (ErrorDetail* d = reportError(as, ErrorCode::ExtraCharacters, line.scanPtr)) {
-        int end = line.scanPtr;
-        while (end < LineState::kLineSize && !isOperandEnd(line.at(end))) ++end;
+        int end = std::max(findInLine<kFieldDelimiter>(line, line.scanPtr), line.scanPtr);
         d->subject.assign(line.lineBuffer.data() + line.scanPtr, static_cast<size_t>(end - line.scanPtr));
     }
 }
 
-// What ends an operand: a line feed or ";", or a blank or tab, behind which
-// the warning about blanks looks; every other character is left over.
-enum : uint8_t { kNoEnd, kEnds, kBlankEnds };
-constexpr std::array<uint8_t, 256> kOperandEnd = [] {
-    std::array<uint8_t, 256> end{};
-    end['\n'] = end[';'] = kEnds;
-    end[' '] = end['\t'] = kBlankEnds;
-    return end;
-}();
-static_assert(
-    [] {
-        for (int c = 0; c < 256; ++c)
-            if ((kOperandEnd[static_cast<size_t>(c)] != kNoEnd) != isOperandEnd(static_cast<char>(c))) return false;
-        return true;
-    }(),
-    "the ends of an operand are isOperandEnd's");
-
+// A blank or tab ends an operand too; behind it the warning about blanks looks.
 void endOfOperandCheck(Assembler& as) {
     LineState& line = as.line;
-    uint8_t end = kOperandEnd[static_cast<uint8_t>(line.cur())];
-    if (end != kNoEnd) { // the usual case
-        if (end == kBlankEnds && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
+    char c = line.cur();
+    if (isOperandEnd(c)) { // the usual case
+        if (isBlank(c) && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
         return;
     }
     if (line.flags.relaxedEndCheck && line.scanPtr > 0) {
         --line.scanPtr;
-        end = kOperandEnd[static_cast<uint8_t>(line.cur())];
-        if (end == kNoEnd) {
+        c = line.cur();
+        if (!isOperandEnd(c)) {
             extraCharacters(as);
         } else {
-            if (end == kBlankEnds && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
+            if (isBlank(c) && (as.diag.dueWarnings & kBlankWarning)) checkBlankEndsOperand(as);
             return;
         }
     }
@@ -572,15 +323,10 @@ void appendErrorLine(std::string& out, ErrorCode code) {
     ListingWriter& w = as.listing;
     line.flags.moreCodeBytes = false;
     formatLineHead(as); // built only for a line that is listed
-    const char* text = line.lineBuffer.data() + line.lineStart;
-    const size_t room = static_cast<size_t>(LineState::kLineSize - line.lineStart);
-    // The text with its line feed; memchr finds the feed a word at a time.
-    if (const void* feed = std::memchr(text, '\n', room)) {
-        w.listingLine.append(text, static_cast<const char*>(feed) + 1);
-    } else {
-        w.listingLine.append(text, room);
-        w.listingLine += '\n';
-    }
+    // The text and its line feed; a line cut at the buffer's end gets one.
+    const char* text = line.lineBuffer.data();
+    w.listingLine.append(text + line.lineStart, text + findInLine<kLineFeed>(line, line.lineStart));
+    w.listingLine += '\n';
     if (line.flags.errorFlag) {
         appendErrorLine(w.listingLine, line.flags.error);
         ++as.run.errorCount;
@@ -607,16 +353,9 @@ void pauseAfterError(Assembler& as) {
 // Returns false when the pass must end.
 bool assembleOneLine(Assembler& as) {
     LineState& line = as.line;
-    // A line that did not reach its fields (blank or comment only) has no
-    // code, queued no records and moved no location: there is nothing to
-    // account for, and the location symbol is still up to date.
-    bool previousUsedFields = line.fieldsUsed;
-    if (previousUsedFields) {
-        accountPreviousLine(as);
-        if (as.run.fatalFlag) return false;
-        resetFieldStates(as);
-    }
-    line.resetLine();
+    accountPreviousLine(as);
+    if (as.run.fatalFlag) return false;
+    resetLineStates(as);
 
     // Reading a line never ends the run; the loop looks at the fatal flag after every line.
     bool fromExpansion = as.macros.macroExpanding && nextExpansionLine(as);
@@ -643,11 +382,10 @@ bool assembleOneLine(Assembler& as) {
 
     Next next = Next::Operation;
     if (as.macros.macroDefining) {
-        line.fieldsUsed = true;
         recordBodyLine(as);
         next = Next::EndCheck;
     } else {
-        if (previousUsedFields) updateLocationSymbol(as);
+        updateLocationSymbol(as);
         if (line.inCommentBlock) {
             // The line with the delimiter is the block's last.
             const char* text = line.lineBuffer.data();
@@ -657,14 +395,15 @@ bool assembleOneLine(Assembler& as) {
             line.scanPtr = line.lineStart;
             next = Next::Listing;
         } else {
-            next = labelField(as);
-            if (next == Next::Operation) next = operationField(as);
+            std::string_view label;
+            next = labelField(as, label);
+            if (next == Next::Operation) next = operationField(as, label);
         }
     }
     if (next == Next::EndCheck) endOfOperandCheck(as);
 
     if (!lineIsListed(as)) {
-        if (line.codeCount != 0) addCount(line.locationCounter, line.codeCount);
+        if (line.codeCount != 0) addCount(line.locationCounter, static_cast<uint32_t>(line.codeCount));
         return true;
     }
     listLine(as);
@@ -694,7 +433,6 @@ void endOfPassError(Assembler& as, ErrorCode code) {
 } // namespace
 
 void assembleLines(Assembler& as) {
-    as.line.fieldsUsed = true; // the pass's start may have queued records or defined names
     while (assembleOneLine(as) && !as.run.fatalFlag) {
     }
     if (as.console.stopped()) return;

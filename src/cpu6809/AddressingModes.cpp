@@ -3,16 +3,13 @@
 #include "cpu6809/Cpu.h"
 #include "expr/Expr.h"
 #include "expr/Terms.h"
+#include "isa/IndexedForms.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <initializer_list>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string_view>
 
 namespace v6809 {
 
@@ -20,11 +17,70 @@ namespace {
 
 enum class OffsetSize { Five, Eight, Sixteen };
 
+// The postbytes of the indexed forms, with X as the register (whose code is
+// 0), as the instruction set's table of them has them.
+using isa::IndexKind;
+constexpr uint8_t postbyteOf(IndexKind kind, bool indirect) {
+    for (const isa::IndexedForm& f : isa::kIndexedForms)
+        if (f.kind == kind && f.indirect == indirect) return f.pattern;
+    return 0xFF;
+}
+constexpr uint8_t kOffset5 = postbyteOf(IndexKind::Offset5, false);
+constexpr uint8_t kNoOffset = postbyteOf(IndexKind::NoOffset, false);
+constexpr uint8_t kIncrement1 = postbyteOf(IndexKind::Increment1, false);
+constexpr uint8_t kIncrement2 = postbyteOf(IndexKind::Increment2, false);
+constexpr uint8_t kDecrement1 = postbyteOf(IndexKind::Decrement1, false);
+constexpr uint8_t kDecrement2 = postbyteOf(IndexKind::Decrement2, false);
+constexpr uint8_t kIndirectIncrement2 = postbyteOf(IndexKind::Increment2, true);
+constexpr uint8_t kIndirectDecrement2 = postbyteOf(IndexKind::Decrement2, true);
+constexpr uint8_t kIndirectNoOffset = postbyteOf(IndexKind::NoOffset, true);
+constexpr uint8_t kExtendedIndirect = postbyteOf(IndexKind::ExtendedIndirect, true);
+// The forms of n,R and n,PCR, plain and indirect, by offset size.
+constexpr std::array<uint8_t, 2> kOffset8 = {postbyteOf(IndexKind::Offset8, false),
+                                             postbyteOf(IndexKind::Offset8, true)};
+constexpr std::array<uint8_t, 2> kOffset16 = {postbyteOf(IndexKind::Offset16, false),
+                                              postbyteOf(IndexKind::Offset16, true)};
+constexpr std::array<uint8_t, 2> kPcr8 = {postbyteOf(IndexKind::Pcr8, false),
+                                          postbyteOf(IndexKind::Pcr8, true)};
+constexpr std::array<uint8_t, 2> kPcr16 = {postbyteOf(IndexKind::Pcr16, false),
+                                           postbyteOf(IndexKind::Pcr16, true)};
+// And of the accumulator offsets, by register code A, B or D.
+constexpr std::array<uint8_t, 2> kAccumulatorA = {postbyteOf(IndexKind::AccumulatorA, false),
+                                                  postbyteOf(IndexKind::AccumulatorA, true)};
+constexpr std::array<uint8_t, 2> kAccumulatorB = {postbyteOf(IndexKind::AccumulatorB, false),
+                                                  postbyteOf(IndexKind::AccumulatorB, true)};
+constexpr std::array<uint8_t, 2> kAccumulatorD = {postbyteOf(IndexKind::AccumulatorD, false),
+                                                  postbyteOf(IndexKind::AccumulatorD, true)};
+constexpr bool everyFormFound() {
+    for (uint8_t p : {kNoOffset, kIncrement1, kIncrement2, kDecrement1, kDecrement2, kIndirectIncrement2,
+                      kIndirectDecrement2, kIndirectNoOffset, kExtendedIndirect})
+        if (p == 0xFF) return false;
+    for (const auto& pair : {kOffset8, kOffset16, kPcr8, kPcr16, kAccumulatorA, kAccumulatorB, kAccumulatorD})
+        if (pair[0] == 0xFF || pair[1] == 0xFF) return false;
+    return kOffset5 == reg::X;
+}
+static_assert(everyFormFound(), "every form the operands write is in the table");
+// The codes of X, Y, U and S are the register-select bits of the postbyte,
+// which is how they are ORed into it.
+constexpr bool indexRegisterCodesSelect() {
+    for (const isa::RegisterName& r : isa::kRegisterNames) {
+        bool index = r.reg == isa::Register::X || r.reg == isa::Register::Y || r.reg == isa::Register::U ||
+                     r.reg == isa::Register::S;
+        if (index && ((r.code & ~0x60) != 0 || isa::kIndexRegisters[isa::indexRegister(r.code)] != r.reg))
+            return false;
+    }
+    return true;
+}
+static_assert(indexRegisterCodesSelect(), "X, Y, U and S select their register in the postbyte");
+
+// The form of an accumulator offset A,R, B,R or D,R.
+constexpr uint8_t accumulatorPostbyte(uint8_t acc, bool indirect) {
+    return (acc == reg::A ? kAccumulatorA : acc == reg::B ? kAccumulatorB : kAccumulatorD)[indirect];
+}
+
 bool isIndexRegister(uint8_t code) {
     return code == reg::X || code == reg::Y || code == reg::U || code == reg::S;
 }
-
-bool endsOperand(char c) { return c == ';' || c == ' ' || c == '\t' || c == '\n'; }
 
 OperandToken& item(Assembler& as) { return as.expr.slot(1); }
 Value80& operandValue(Assembler& as) { return as.expr.result.value; }
@@ -190,14 +246,13 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     const OperandToken& t = item(as);
     Value80& v = operandValue(as);
     uint8_t& post = as.cpu.postbyte;
-    uint8_t indirectBit = indirect ? 0x10 : 0x00;
     if (size == OffsetSize::Five) {
-        post = static_cast<uint8_t>((v.byte(0) & 0x1F) | registerCode);
+        post = static_cast<uint8_t>(kOffset5 | (v.byte(0) & 0x1F) | registerCode); // the offset in bits 0-4
         return;
     }
     if (size == OffsetSize::Eight) {
         if (pc) {
-            post = static_cast<uint8_t>(0x8C | indirectBit);
+            post = kPcr8[indirect];
             // The offset was computed for the 16-bit form, one byte longer.
             if (as.cpu.pcDisplacement) addToValue(v, 1, 10);
             checkForcedEight(as, true);
@@ -206,88 +261,21 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
         checkForcedEight(as, false);
         bool forced = as.cpu.forcedOffsetBits == 8;
         if (indirect && !forced && !t.external && !t.relocatable && v.byte(0) == 0) {
-            post = static_cast<uint8_t>(0x94 | registerCode);
+            post = static_cast<uint8_t>(kIndirectNoOffset | registerCode);
             return;
         }
-        post = static_cast<uint8_t>(0x88 | indirectBit | registerCode);
+        post = static_cast<uint8_t>(kOffset8[indirect] | registerCode);
         return;
     }
-    post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
+    post = pc ? kPcr16[indirect] : static_cast<uint8_t>(kOffset16[indirect] | registerCode);
 }
 
-// The position of the first character at or after the scan position that is
-// one of `stops`, or a NUL when `nul` is set; sixteen characters at a time
-// where SSE2 is there. Every line ends in a line feed, and the scan stops at
-// the buffer's end anyway.
-[[gnu::always_inline]] inline int stopAt(const LineState& line, std::initializer_list<char> stops, bool nul) {
-    int p = line.scanPtr;
-#if defined(__SSE2__)
-    if (p >= 0) {
-        for (; p + 16 <= LineState::kLineSize; p += 16) {
-            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + p));
-            __m128i hit = nul ? _mm_cmpeq_epi8(c, _mm_setzero_si128()) : _mm_setzero_si128();
-            for (char s : stops) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, _mm_set1_epi8(s)));
-            if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
-                return p + std::countr_zero(mask);
-        }
-    }
-#endif
-    for (;; ++p) {
-        char c = line.at(p);
-        if (c == '\0' && (nul || p < 0 || p >= LineState::kLineSize)) return p;
-        for (char s : stops)
-            if (c == s) return p;
-    }
-}
-
-constexpr std::initializer_list<char> kEndsIndirectOffset = {']', ',', ' ', '\n'};
-constexpr std::initializer_list<char> kEndsOperandWord = {',', ';', ' ', '\t', '\n'};
-constexpr std::initializer_list<char> kEndsForcedOffset = {',', ']', ';', ' ', '\t', '\n'};
-
-// An offset n,R that is a number or "-" and a decimal number, ending at the
-// comma: read here, leaving what evalWord leaves for it (the result, the
-// counters, the either-sign mark, a range report), without the evaluator. The
-// evaluator reports nothing else for these forms, so both passes use it.
-// False, nothing changed, for any other offset.
-bool numberOffset(Assembler& as, int start, int commaAt) {
-    ExprState& e = as.expr;
-    const LineState& line = as.line;
-    if (e.spaces || start < 0 || start >= commaAt || line.at(commaAt) != ',') return false;
-    bool negated = line.at(start) == '-';
-    if (negated) {
-        if (!isDigit(line.at(start + 1))) return false;
-        // The "-" is an operator, not quoted: only "<", ">" or "[" stand before it.
-        for (int p = line.operandStart; p < start; ++p)
-            if (char c = line.at(p); c != '<' && c != '>' && c != '[') return false;
-    }
-    int end;
-    Value80 number;
-    if (!scanLineNumber(as, negated ? start + 1 : start, end, number) || end != commaAt) return false;
-    e.touched = true;
-    e.result = ExprResult{};
-    e.termCounter = 2;
-    e.firstSegmentMark = 1;
-    e.plainString = false;
-    ExprResult& r = e.result;
-    r.value = negated ? Value80::fromWide(~number.bits + 1) : number;
-    r.hadOperator = negated;
-    r.negative = r.value.negative();
-    as.line.scanPtr = end;
-    // evalWord's check of a signed or unsigned 16-bit value.
-    e.eitherSign = true;
-    Value80& v = r.value;
-    bool signBit = (v.byte(1) & 0x80) != 0;
-    if (e.current().external) {
-        for (int i = 2; i < 10; ++i) v.setByte(i, signBit ? 0xFF : 0x00);
-    } else if (r.negative) {
-        if ((v.bits >> 16) != (Value80::kMask >> 16) || !signBit) reportError(as, ErrorCode::NumberTooLarge);
-    } else if ((v.bits >> 16) != 0) {
-        reportError(as, ErrorCode::NumberTooLarge);
-    } else {
-        e.eitherSign = false;
-    }
-    return true;
-}
+// What ends the expression of [n] or [n,R], of an operand n or n,R, and of <n,R or >n,R.
+// A NUL ends each: no expression holds one.
+constexpr CharSet kNulSet = CharSet::of(std::string_view("\0", 1));
+constexpr CharSet kEndsIndirectOffset = CharSet::of("], \n") | kNulSet;
+constexpr CharSet kEndsOperandWord = kListDelimiter | kNulSet;
+constexpr CharSet kEndsForcedOffset = kListDelimiter | CharSet::of("]") | kNulSet;
 
 // The offset of n,R or [n,R] from `start`, then the comma and the register
 // again; false when the operand stops short (and is reported). The register
@@ -306,8 +294,9 @@ bool offsetAndRegister(Assembler& as, int start, uint8_t registerCode, bool indi
         if (pcr && !t.external && !t.relocatable && !as.cpu.absoluteTarget &&
             warningDue(as, Warning::BranchDisplacement))
             absoluteDisplacement(as, start);
-    } else if (!numberOffset(as, start, commaAt))
+    } else {
         evalWord(as);
+    }
     offsetPostbyte(as, registerCode, indirect);
     if (line.scanPtr == commaAt) {
         line.scanPtr = registerEnd;
@@ -329,7 +318,7 @@ bool forcedOffset(Assembler& as, int& commaAt) {
     char c = line.cur();
     if (c != '<' && c != '>') return false;
     ++line.scanPtr;
-    int stop = stopAt(line, kEndsForcedOffset, true);
+    int stop = findInLine<kEndsForcedOffset>(line, line.scanPtr);
     if (line.at(stop) != ',') {
         --line.scanPtr;
         return false;
@@ -349,7 +338,7 @@ AddressingMode expressionIndexed(Assembler& as, int commaAt) {
         reportError(as, ErrorCode::IllegalAddressingMode);
         bool twice = line.at(line.scanPtr + 1) == '-';
         line.scanPtr += twice ? 2 : 1;
-        as.cpu.postbyte = twice ? 0x83 : 0x82;
+        as.cpu.postbyte = twice ? kDecrement2 : kDecrement1;
         if (lookupRegister(as) && isIndexRegister(as.cpu.registerCode))
             as.cpu.postbyte |= as.cpu.registerCode;
         operandValue(as) = Value80();
@@ -367,11 +356,11 @@ AddressingMode expressionIndexed(Assembler& as, int commaAt) {
     if (line.cur() == '+') {
         bool twice = line.at(line.scanPtr + 1) == '+';
         line.scanPtr += twice ? 2 : 1;
-        as.cpu.postbyte = static_cast<uint8_t>((twice ? 0x81 : 0x80) | r);
+        as.cpu.postbyte = static_cast<uint8_t>((twice ? kIncrement2 : kIncrement1) | r);
         operandValue(as) = Value80();
         return AddressingMode::Indexed;
     }
-    if (offsetAndRegister(as, start, r, false, commaAt, line.scanPtr) && !endsOperand(line.cur()))
+    if (offsetAndRegister(as, start, r, false, commaAt, line.scanPtr) && !isOperandEnd(line.cur()))
         reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
@@ -385,15 +374,15 @@ AddressingMode indirect(Assembler& as) {
         bool decrement = line.cur() == '-' && line.at(line.scanPtr + 1) == '-';
         if (decrement) {
             line.scanPtr += 2;
-            post = 0x93;
+            post = kIndirectDecrement2;
         } else if (line.cur() == '-') {
             reportError(as, ErrorCode::IllegalAddressingMode);
-            post = 0x93;
+            post = kIndirectDecrement2;
             return AddressingMode::Indexed;
         }
         if (!lookupRegister(as)) {
             reportError(as, ErrorCode::IllegalAddressingMode);
-            if (!decrement) post = 0x94;
+            if (!decrement) post = kIndirectNoOffset;
             return AddressingMode::Indexed;
         }
         uint8_t r = as.cpu.registerCode;
@@ -402,11 +391,11 @@ AddressingMode indirect(Assembler& as) {
             r = 0;
         }
         if (!decrement) {
-            post = 0x94;
+            post = kIndirectNoOffset;
             if (line.cur() == '+') {
                 if (line.at(line.scanPtr + 1) == '+') {
                     line.scanPtr += 2;
-                    post = 0x91;
+                    post = kIndirectIncrement2;
                 } else {
                     reportError(as, ErrorCode::IllegalAddressingMode);
                 }
@@ -421,7 +410,7 @@ AddressingMode indirect(Assembler& as) {
     int registerStart = line.scanPtr;
     if (!forced && lookupRegister(as)) {
         uint8_t acc = as.cpu.registerCode;
-        post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
+        post = accumulatorPostbyte(acc, true);
         if (warningDue(as, Warning::RegisterName)) accumulatorOffset(as, registerStart, line.scanPtr);
         if (acc != reg::A && acc != reg::B && acc != reg::D) reportError(as, ErrorCode::IllegalRegister);
         if (!comma(as)) return AddressingMode::Indexed;
@@ -431,10 +420,10 @@ AddressingMode indirect(Assembler& as) {
     }
     int start = line.scanPtr;
     if (!forced) {
-        commaAt = stopAt(line, kEndsIndirectOffset, true);
+        commaAt = findInLine<kEndsIndirectOffset>(line, line.scanPtr);
         if (line.at(commaAt) != ',') {
             evalUnsigned16(as);
-            post = 0x9F;
+            post = kExtendedIndirect;
             closingBracket(as);
             return AddressingMode::Indexed;
         }
@@ -442,13 +431,13 @@ AddressingMode indirect(Assembler& as) {
     line.scanPtr = commaAt + 1;
     if (!lookupRegister(as) || (!isIndexRegister(as.cpu.registerCode) && as.cpu.registerCode != reg::PC)) {
         reportError(as, ErrorCode::IllegalRegister);
-        post = 0x99;
+        post = kOffset16[true];
         return AddressingMode::Indexed;
     }
     if (!offsetAndRegister(as, start, as.cpu.registerCode, true, commaAt, line.scanPtr) ||
         !closingBracket(as))
         return AddressingMode::Indexed;
-    if (!endsOperand(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
+    if (!isOperandEnd(line.cur())) reportError(as, ErrorCode::IllegalAddressingMode);
     return AddressingMode::Indexed;
 }
 
@@ -514,21 +503,21 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         return AddressingMode::Extended;
     case ',': {
         ++line.scanPtr;
-        uint8_t base = 0x84;
+        uint8_t base = kNoOffset;
         if (line.cur() == '-') {
             bool twice = line.at(line.scanPtr + 1) == '-';
             line.scanPtr += twice ? 2 : 1;
-            base = twice ? 0x83 : 0x82;
+            base = twice ? kDecrement2 : kDecrement1;
         }
         cpu.postbyte = base;
         operandValue(as) = Value80();
         if (!indexRegister(as)) return AddressingMode::Indexed;
         char after = line.cur();
-        if (after != '+' && !endsOperand(after)) reportError(as, ErrorCode::IllegalAddressingMode);
-        if (base == 0x84 && after == '+') {
+        if (after != '+' && !isOperandEnd(after)) reportError(as, ErrorCode::IllegalAddressingMode);
+        if (base == kNoOffset && after == '+') {
             bool twice = line.at(line.scanPtr + 1) == '+';
             line.scanPtr += twice ? 2 : 1;
-            cpu.postbyte = twice ? 0x81 : 0x80;
+            cpu.postbyte = twice ? kIncrement2 : kIncrement1;
         }
         cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
@@ -545,84 +534,16 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
             return AddressingMode::Indexed;
         }
         if (warningDue(as, Warning::RegisterName)) accumulatorOffset(as, registerStart, line.scanPtr);
-        cpu.postbyte = acc == reg::A ? 0x86 : acc == reg::B ? 0x85 : 0x8B;
+        cpu.postbyte = accumulatorPostbyte(acc, false);
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
-    commaAt = stopAt(line, kEndsOperandWord, true);
+    commaAt = findInLine<kEndsOperandWord>(line, line.scanPtr);
     if (line.at(commaAt) == ',') return expressionIndexed(as, commaAt);
     return directOrExtended(as);
 }
 
-void passOverOperand(LineState& line) { line.scanPtr = stopAt(line, {'\t', '\n', ';', ' '}, false); }
-
-namespace {
-
-// What a character is to a number: letters, digits, "_", "$", "?", "@" and
-// "%", none of them an operator, may belong to one; a blank, tab, ";" or line
-// feed ends it, and so may a comma.
-enum : uint8_t { kOther, kPlain, kEnds, kComma };
-constexpr std::array<uint8_t, 256> kNumberClass = [] {
-    std::array<uint8_t, 256> cls{};
-    for (int c = 0; c < 256; ++c) {
-        char ch = static_cast<char>(c);
-        bool plain = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-                     ch == '_' || ch == '$' || ch == '?' || ch == '@' || ch == '%';
-        cls[static_cast<size_t>(c)] = plain ? kPlain : isOperandEnd(ch) ? kEnds : ch == ',' ? kComma : kOther;
-    }
-    return cls;
-}();
-
-} // namespace
-
-bool passOverNumber(Assembler& as, bool commaEnds, bool names) {
-    LineState& line = as.line;
-    int start = line.scanPtr;
-    if (as.expr.spaces || start < 0 || start >= LineState::kLineSize - 1) return false;
-    // A term that starts with a digit and is no local label, or with "$", "%"
-    // or "@" and goes on, is read as a number and looks up no symbol.
-    const char* text = line.lineBuffer.data();
-    char first = text[start], mark = as.localLabels.localLabelChar;
-    // A name starts with a letter, "_" or "?" (local labels such as ?1).
-    bool digit = isDigit(first), name = names && (isLetter(first) || first == '_' || first == '?');
-    if (!digit && !name && first != '$' && first != '%' && first != '@') return false;
-    int p = start + 1;
-#if defined(__SSE2__)
-    // Letters, digits and "_", the bulk of every name, skipped sixteen at a
-    // time; the loop below reads on from the first other character.
-    while (p + 16 < LineState::kLineSize) { // p stays within the line
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
-        __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
-        __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), lower));
-        __m128i plain = _mm_or_si128(_mm_or_si128(digit, letter), _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
-        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-        if (other != 0) {
-            p += std::countr_zero(other);
-            break;
-        }
-        p += 16;
-    }
-#endif
-    uint8_t cls;
-    while ((cls = kNumberClass[static_cast<uint8_t>(text[p])]) == kPlain && p < LineState::kLineSize - 1) ++p;
-    if (cls != kEnds && !(commaEnds && cls == kComma)) return false;
-    int length = p - start;
-    if (name) {
-        // A name that may be a hexadecimal number (FFH) is tried as one first.
-        if (length > 1 && toUpperChar(text[p - 1]) == 'H') return false;
-        // The name alone is looked up as its evaluation looks it up, which
-        // marks the operand slot.
-        SymbolName symbol = plainName(text + start, static_cast<size_t>(length));
-        lookupSymbol(as, symbol, as.expr.operandIndex);
-    } else if (digit ? first == mark || text[p - 1] == mark : length < 2) {
-        return false;
-    }
-    line.scanPtr = p;
-    return true;
-}
+void passOverOperand(LineState& line) { line.scanPtr = findInLine<kFieldDelimiter>(line, line.scanPtr); }
 
 void evaluatePcrOffset(Assembler& as) {
     evaluate(as);
@@ -647,37 +568,42 @@ void evaluatePcrOffset(Assembler& as) {
 
 void emitIndexedTail(Assembler& as) {
     LineState& line = as.line;
-    uint8_t post = as.cpu.postbyte;
+    const isa::IndexedForm* form = isa::indexedForm(as.cpu.postbyte);
+    if (form == nullptr) return; // a postbyte no form has: an error was reported
     const Value80& v = operandValue(as);
     auto word = [&] {
         line.appendCode(v.byte(1));
         line.appendCode(v.byte(0));
     };
-    if (post == 0x9F) {
+    switch (form->kind) {
+    case IndexKind::ExtendedIndirect:
         declareField(as, FieldKind::AddressField);
         word();
-        return;
-    }
-    if ((post & 0x80) == 0) return;
-    uint8_t form = post & 0x9F; // without the register bits
-    if (post == 0x8D || post == 0x9D) {
+        break;
+    case IndexKind::Pcr16: {
         const OperandToken& t = item(as);
         if (as.cpu.absoluteTarget)
             declareAbsoluteTarget(as, 2);
         else if (t.external || t.sectionNumber != line.currentSection)
             declareField(as, FieldKind::RelativeWordField);
         word();
-    } else if (form == 0x89 || form == 0x99) {
+        break;
+    }
+    case IndexKind::Offset16:
         declareField(as, FieldKind::OffsetWordField);
         word();
-    } else if (form == 0x88 || form == 0x98) {
+        break;
+    case IndexKind::Offset8:
         declareField(as, FieldKind::OffsetByteField);
         line.appendCode(v.byte(0));
-    } else if (post == 0x8C || post == 0x9C) {
+        break;
+    case IndexKind::Pcr8:
         // An 8-bit PC-relative offset reaches only its own section, where it
         // needs no fix-up: a target elsewhere takes the 16-bit form.
         if (as.cpu.absoluteTarget) declareAbsoluteTarget(as, 1);
         line.appendCode(v.byte(0));
+        break;
+    default: break; // the offset, if any, is in the postbyte
     }
 }
 

@@ -133,7 +133,7 @@ void fcb(Assembler& as) {
     bool sizeOnly = onlySizeCounts(as);
     itemList(as, 1, [&] {
         ExprState& e = as.expr;
-        if (sizeOnly && passOverNumber(as, true)) { // a byte, whatever its value
+        if (sizeOnly && passOverValue(as, true)) { // a byte, whatever its value
             if (as.line.roomFor(1)) as.line.appendCode(0);
             return;
         }
@@ -161,7 +161,7 @@ void fdb(Assembler& as) {
     as.line.flags.lineIsWordData = true;
     bool sizeOnly = onlySizeCounts(as);
     itemList(as, 2, [&] {
-        if (sizeOnly && passOverNumber(as, true)) { // a word, whatever its value
+        if (sizeOnly && passOverValue(as, true)) { // a word, whatever its value
             if (as.line.roomFor(2)) appendBytesOf(as, Value80(), 2, true);
             return;
         }

@@ -18,13 +18,17 @@ struct DirectiveEntry {
     std::string_view name; // empty: closes a letter group
     bool skippable;        // not run while a false conditional block is skipped
     void (*handler)(Assembler&);
+    LabelEffect label = LabelEffect::Location; // what the directive makes of a label on its line
 };
 
 constexpr DirectiveEntry end() { return {"", true, nullptr}; }
+constexpr LabelEffect kMacroName = LabelEffect::MacroName;
+constexpr LabelEffect kRedefinable = LabelEffect::Redefinable;
+constexpr LabelEffect kIgnored = LabelEffect::Ignored;
 
 // clang-format off
 // Grouped by first letter A to Z, each group closed, searched in this order.
-// name        skippable handler
+// name        skippable handler             label (the line's location unless given)
 constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"ASCII",    true,  dir::ascii},
     {"ASK",      true,  dir::ask},
@@ -45,7 +49,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"DEFW",     true,  dir::fdb},
     {"DS",       true,  dir::rmb},
     {"DEFS",     true,  dir::rmb},
-    {"DEFL",     true,  dir::set},
+    {"DEFL",     true,  dir::set,     kRedefinable},
     {"DOUBLE",   true,  dir::floatDouble},
     end(),
     {"EQU",      true,  dir::equ},
@@ -58,7 +62,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"EXTERNAL", true,  dir::external},
     {"EJECT",    false, dir::page},
     {"END",      false, dir::end},
-    {"ENDS",     true,  dir::ends},
+    {"ENDS",     true,  dir::ends,    kIgnored},
     end(),
     {"FCB",      true,  dir::fcb},
     {"FDB",      true,  dir::fdb},
@@ -103,7 +107,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"LONGW",    true,  dir::longWord},
     {"LLCHAR",   true,  dir::localLabelCharacter},
     end(),
-    {"MACRO",    true,  dir::macro},
+    {"MACRO",    true,  dir::macro,   kMacroName},
     {"MACEND",   true,  dir::endMacro},
     {"MACEXIT",  true,  dir::macroExit},
     {"MACLIST",  true,  dir::macroList},
@@ -128,11 +132,11 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"RECSIZE",  true,  dir::recordSize},
     {"RADIX",    true,  dir::radix},
     end(),
-    {"SET",      true,  dir::set},
+    {"SET",      true,  dir::set,     kRedefinable},
     {"SETDP",    true,  handleSetdp},
     {"STTL",     true,  dir::subtitle},
     {"SUBTITLE", true,  dir::subtitle},
-    {"SECTION",  true,  dir::section},
+    {"SECTION",  true,  dir::section, kRedefinable},
     {"SPACES",   true,  dir::spaces},
     {"STRING",   true,  dir::fcb},
     {"SYMBOLS",  true,  dir::symbols},
@@ -143,7 +147,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"TWOCHAR",  true,  dir::twoChar},
     end(),
     end(), // U
-    {"VAR",      true,  dir::set},
+    {"VAR",      true,  dir::set,     kRedefinable},
     end(),
     {"WORD",     true,  dir::fdb},
     end(),
@@ -157,10 +161,23 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
 
 static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
 
+// The names of one handler make the same of a label, so that no alias lacks
+// the effect of the others. (GCC's checks for null pointers, in the
+// sanitizer build, make no comparison of two functions' addresses a
+// constant: the other builds check it.)
+#if !defined(V6809_SANITIZE_BUILD)
+constexpr bool labelEffectsAgree() {
+    for (const DirectiveEntry& a : kDirectives)
+        for (const DirectiveEntry& b : kDirectives)
+            if (a.handler != nullptr && a.handler == b.handler && a.label != b.label) return false;
+    return true;
+}
+static_assert(labelEffectsAgree(), "every name of a handler has the same label effect");
+#endif
+
 // The table behind one index on the whole name, packed a character a byte.
 // The multiplier gives every name a slot of its own, so a lookup is one
-// probe; it finds what the letter groups hold (every name of at most eight
-// characters stands in its letter's group).
+// probe; every name of the table has at most eight characters.
 
 struct IndexSlot {
     uint64_t key = 0; // no name packs to 0
@@ -243,6 +260,11 @@ const DirectiveEntry* operationDirective(const Assembler& as) {
 
 } // namespace
 
+LabelEffect operationLabelEffect(const Assembler& as) {
+    const DirectiveEntry* e = operationDirective(as);
+    return e != nullptr ? e->label : LabelEffect::Location;
+}
+
 bool lookupDirective(Assembler& as) {
     const DirectiveEntry* e = operationDirective(as);
     if (e == nullptr) return false;
@@ -253,9 +275,9 @@ bool lookupDirective(Assembler& as) {
 
 bool switchToNamedSection(Assembler& as) {
     // The operation as written: case kept, a leading "." dropped.
-    const auto& text = as.line.operationText;
-    size_t start = text[0] == '.' ? 1 : 0;
-    SymbolName name = makeName(std::string_view(text.data() + start, text.size() - start)); // up to a NUL
+    std::string_view text = as.line.operationText();
+    if (!text.empty() && text[0] == '.') text.remove_prefix(1);
+    SymbolName name = makeName(text);
     if (!lookupSymbol(as, name, 0) || !as.symbols.foundRecord->has(symflag::SectionName)) return false;
     switchSection(as, *as.symbols.foundRecord, true);
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "symbols/SymbolTable.h"
 
 namespace v6809 {
 
@@ -6,6 +7,9 @@ struct Assembler;
 
 // Offers the operation word to the directive table; true when it names a directive.
 bool lookupDirective(Assembler& as);
+// What the directive the operation word names (as lookupDirective finds it)
+// makes of a label on its line.
+LabelEffect operationLabelEffect(const Assembler& as);
 // An operation word that names a section switches to it; false when it names none.
 bool switchToNamedSection(Assembler& as);
 

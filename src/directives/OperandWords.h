@@ -7,14 +7,14 @@
 
 namespace v6809 {
 
-// Skips blanks, then takes the word up to a blank, tab, line end, ",", ";" or
-// "*"; the word is seen where it stands in the line.
+inline constexpr CharSet kEndsDirectiveWord = kListDelimiter | CharSet::of(std::string_view("*\0", 2));
+
+// Skips blanks, then takes the word up to a blank, tab, line end, ",", ";",
+// "*" or NUL; the word is seen where it stands in the line.
 inline std::string_view collectWord(LineState& line) {
     skipBlanks(line);
     int start = line.scanPtr;
-    for (char c = line.cur();
-         c != ' ' && c != '\t' && c != '\n' && c != ',' && c != ';' && c != '*' && c != '\0'; c = line.cur())
-        ++line.scanPtr;
+    while (!kEndsDirectiveWord.has(line.cur())) ++line.scanPtr;
     if (line.scanPtr == start) return {};
     return std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(line.scanPtr - start));
 }

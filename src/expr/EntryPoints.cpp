@@ -84,7 +84,8 @@ bool eitherSign(Assembler& as, int width) {
     return evalSigned(as, width);
 }
 
-bool endsLiteral(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == ';' || c == '*'; }
+constexpr CharSet kEndsLiteral = kListDelimiter | CharSet::of("*");
+bool endsLiteral(char c) { return kEndsLiteral.has(c); }
 
 // The IEEE pattern of integer part + binary fraction, the fraction truncated.
 uint64_t ieeeBits(bool negative, Wide integer, Wide fraction, bool doublePrecision, bool& range) {

@@ -4,13 +4,12 @@
 #include "expr/Operators.h"
 #include "expr/Terms.h"
 #include "source/CharClass.h"
+#include "symbols/SymbolTable.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace v6809 {
 
@@ -22,46 +21,52 @@ struct OperatorEntry {
     uint8_t stacked;
     uint8_t code;
     Operation operation;
+    // Where an operand is expected: the code of the prefix operation the
+    // text stands for there, or one of these.
+    uint8_t prefix;
 };
 
+constexpr uint8_t kNoPrefix = 0xFF;    // "at error 5" and "SYNTAX ERROR"
+constexpr uint8_t kPrefixFails = 0xFE; // pushed, and fails when applied
+
 // clang-format off
-// text       incoming stacked code operation
+// text       incoming stacked code operation            prefix
 constexpr std::array<OperatorEntry, 35> kOperators{{
-    {"(", 7, 0, 0, op::openParen},
-    {"+", 4, 4, 1, op::add},
-    {"-", 4, 4, 2, op::subtract},
-    {"*", 5, 5, 3, op::multiply},
-    {"/", 5, 5, 4, op::divide},
-    {"**", 6, 5, 5, op::power},
-    {"\\", 7, 6, 8, op::logicalNot},
-    {"!", 7, 6, 8, op::logicalNot},
-    {".NOT.", 7, 6, 8, op::logicalNot},
-    {"&", 3, 3, 9, op::bitAnd},
-    {".AND.", 3, 3, 9, op::bitAnd},
-    {"^", 2, 2, 10, op::bitOr},
-    {".OR.", 2, 2, 10, op::bitOr},
-    {".XOR.", 2, 2, 11, op::bitXor},
-    {"=", 1, 1, 12, op::equal},
-    {".EQ.", 1, 1, 12, op::equal},
-    {">", 1, 1, 13, op::signedGreater},
-    {".GT.", 1, 1, 13, op::signedGreater},
-    {"<", 1, 1, 14, op::signedLess},
-    {".LT.", 1, 1, 14, op::signedLess},
-    {".UGT.", 1, 1, 15, op::unsignedGreater},
-    {".ULT.", 1, 1, 16, op::unsignedLess},
-    {".SHR.", 5, 4, 17, op::shiftRight},
-    {".SHL.", 5, 4, 18, op::shiftLeft},
-    {".MOD.", 5, 5, 19, op::remainder},
-    {">", 7, 6, 20, op::highByte},
-    {".HIGH.", 7, 6, 20, op::highByte},
-    {"<", 7, 6, 21, op::lowByte},
-    {".LOW.", 7, 6, 21, op::lowByte},
-    {")", 0, 0, 22, op::closeParen},
-    {"+", 7, 6, 6, op::unaryPlus},
-    {"-", 7, 6, 7, op::negate},
-    {"<<", 5, 4, 18, op::shiftLeft},  // as .SHL.: the spelling of other assemblers
-    {">>", 5, 4, 17, op::shiftRight}, // as .SHR.
-    {"", 0, 0, 0, op::fail},
+    {"(",      7, 0, 0,  op::openParen,       kNoPrefix},
+    {"+",      4, 4, 1,  op::add,             6},
+    {"-",      4, 4, 2,  op::subtract,        7},
+    {"*",      5, 5, 3,  op::multiply,        kNoPrefix},
+    {"/",      5, 5, 4,  op::divide,          kNoPrefix},
+    {"**",     6, 5, 5,  op::power,           kNoPrefix},
+    {"\\",     7, 6, 8,  op::logicalNot,      8},
+    {"!",      7, 6, 8,  op::logicalNot,      8},
+    {".NOT.",  7, 6, 8,  op::logicalNot,      8},
+    {"&",      3, 3, 9,  op::bitAnd,          kNoPrefix},
+    {".AND.",  3, 3, 9,  op::bitAnd,          kNoPrefix},
+    {"^",      2, 2, 10, op::bitOr,           kPrefixFails},
+    {".OR.",   2, 2, 10, op::bitOr,           kNoPrefix},
+    {".XOR.",  2, 2, 11, op::bitXor,          kNoPrefix},
+    {"=",      1, 1, 12, op::equal,           kNoPrefix},
+    {".EQ.",   1, 1, 12, op::equal,           kNoPrefix},
+    {">",      1, 1, 13, op::signedGreater,   20},
+    {".GT.",   1, 1, 13, op::signedGreater,   kNoPrefix},
+    {"<",      1, 1, 14, op::signedLess,      21},
+    {".LT.",   1, 1, 14, op::signedLess,      kNoPrefix},
+    {".UGT.",  1, 1, 15, op::unsignedGreater, kNoPrefix},
+    {".ULT.",  1, 1, 16, op::unsignedLess,    kNoPrefix},
+    {".SHR.",  5, 4, 17, op::shiftRight,      kNoPrefix},
+    {".SHL.",  5, 4, 18, op::shiftLeft,       kNoPrefix},
+    {".MOD.",  5, 5, 19, op::remainder,       kNoPrefix},
+    {">",      7, 6, 20, op::highByte,        20},
+    {".HIGH.", 7, 6, 20, op::highByte,        20},
+    {"<",      7, 6, 21, op::lowByte,         21},
+    {".LOW.",  7, 6, 21, op::lowByte,         21},
+    {")",      0, 0, 22, op::closeParen,      kNoPrefix},
+    {"+",      7, 6, 6,  op::unaryPlus,       6},
+    {"-",      7, 6, 7,  op::negate,          7},
+    {"<<",     5, 4, 18, op::shiftLeft,       kNoPrefix}, // as .SHL.: the spelling of other assemblers
+    {">>",     5, 4, 17, op::shiftRight,      kNoPrefix}, // as .SHR.
+    {"",       0, 0, 0,  op::fail,            kNoPrefix},
 }};
 // clang-format on
 
@@ -79,6 +84,29 @@ constexpr bool operatorTableIntact() {
            kOperators[29].code == kCloseCode;
 }
 static_assert(operatorTableIntact(), "every operator but the last has a text of at most six characters");
+
+// The entry a prefix code stands for: the first of that code among the
+// prefix entries (incoming priority 7); kPrefixFails stands for the end of the
+// table, whose operation fails.
+constexpr std::array<uint8_t, 256> kPrefixEntry = [] {
+    std::array<uint8_t, 256> entry{};
+    entry.fill(kEndOfTable);
+    for (size_t i = kEndOfTable; i-- > 0;)
+        if (kOperators[i].incoming == 7 && kOperators[i].code != kOpenCode)
+            entry[kOperators[i].code] = static_cast<uint8_t>(i);
+    return entry;
+}();
+constexpr bool prefixesIntact() {
+    for (size_t i = 0; i <= kEndOfTable; ++i) {
+        uint8_t p = kOperators[i].prefix;
+        if (p == kNoPrefix || p == kPrefixFails) continue;
+        // A prefix code names a prefix entry, and a prefix entry stands for itself.
+        if (kPrefixEntry[p] == kEndOfTable) return false;
+        if (kOperators[i].incoming == 7 && p != kOperators[i].code) return false;
+    }
+    return true;
+}
+static_assert(prefixesIntact(), "every prefix code names a prefix entry");
 
 // The first entry whose text is the one character c, for every c: a single
 // operator character is found with one table read.
@@ -100,21 +128,21 @@ static_assert(kSingleOperator['>'] == 16 && kSingleOperator['<'] == 18 && kSingl
               "the infix forms come before the prefix forms of the same character");
 
 // The characters that end a plain term whatever follows them.
-constexpr std::array<bool, 256> kEndsTerm = [] {
-    std::array<bool, 256> ends{};
-    for (char c : {'\n', ',', ' ', '\t', ';', ']', '\0'}) ends[static_cast<uint8_t>(c)] = true;
-    return ends;
-}();
+constexpr CharSet kEndsTerm = kListDelimiter | CharSet::of(std::string_view("]\0", 2));
 
-// The characters that may end a plain term, depending on what surrounds them;
-// every other character simply belongs to it.
-constexpr std::array<bool, 256> kMayEndTerm = [] {
-    std::array<bool, 256> may = kEndsTerm;
-    may['.'] = true;
-    for (size_t c = 0; c < may.size(); ++c)
-        if (kSingleOperator[c] != kEndOfTable) may[c] = true;
-    return may;
-}();
+// The characters that may end a plain term, depending on what surrounds them:
+// those above, the operator characters and "."; every other character simply
+// belongs to it.
+constexpr CharSet kMayEndTerm = kEndsTerm | CharSet::of(".") | CharSet::where([](char c) {
+                                    return kSingleOperator[static_cast<uint8_t>(c)] != kEndOfTable;
+                                });
+
+// The characters that end an expression behind a term, a blank aside.
+constexpr CharSet kEndsExpression = CharSet::of(std::string_view("\n,\t;]\0", 6));
+
+// The characters that start a term where an operand is expected other than
+// a plain one: those that may end one, and the quotes.
+constexpr CharSet kNotPlainTermStart = kMayEndTerm | CharSet::of("'\"");
 
 // What the evaluation loop makes of a character where a term or an operator
 // may start.
@@ -197,28 +225,12 @@ size_t dottedAt(Assembler& as, int p, int& length) {
     return index;
 }
 
+constexpr CharSet kQuote = CharSet::of("'\"");
+constexpr CharSet kQuoteOrFieldEnd = CharSet::of("'\"\n;");
+
 // The first quote character, ";" or line feed at or behind `from`, else the
 // line's size: the comment behind the operand needs no look.
-int quoteOrFieldEnd(const LineState& line, int from) {
-    int i = from;
-#if defined(__SSE2__)
-    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
-    const __m128i feeds = _mm_set1_epi8('\n'), semicolons = _mm_set1_epi8(';');
-    for (; i >= 0 && i + 16 <= LineState::kLineSize; i += 16) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
-        __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles));
-        __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(c, feeds), _mm_cmpeq_epi8(c, semicolons));
-        __m128i stops = _mm_or_si128(quotes, ends);
-        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0)
-            return i + std::countr_zero(found);
-    }
-#endif
-    for (; i < LineState::kLineSize; ++i) {
-        char c = line.at(i);
-        if (c == '\'' || c == '"' || c == '\n' || c == ';') return i;
-    }
-    return LineState::kLineSize;
-}
+int quoteOrFieldEnd(const LineState& line, int from) { return findInLine<kQuoteOrFieldEnd>(line, from); }
 
 // A single operator character is part of a constant when it stands between two
 // equal quotes, or behind an odd number of quotes in the operand field. The
@@ -242,30 +254,19 @@ bool insideQuotes(Assembler& as, int p) {
         q.closed = q.run = 0;
     }
     int closed = q.closed, run = q.run;
-    int i = q.position;
-#if defined(__SSE2__)
-    // Stretches without a quote character, most operands, skipped sixteen
-    // characters at a time: they only end the run of quotes before them.
-    const __m128i apostrophes = _mm_set1_epi8('\''), doubles = _mm_set1_epi8('"');
-    while (i >= 0 && i < p && i + 16 <= LineState::kLineSize) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.lineBuffer.data() + i));
-        unsigned quotes = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, apostrophes), _mm_cmpeq_epi8(c, doubles))));
-        int span = std::min(p - i, 16);
-        if ((quotes & ((1u << span) - 1)) != 0) break;
-        if (run != 0) closed += run == 3 ? 2 : run;
-        run = 0;
-        i += span;
-    }
-#endif
-    for (; i < p; ++i) {
-        char c = line.at(i);
-        if (c == '\'' || c == '"') {
-            ++run;
-        } else if (run != 0) {
+    // From one quote character to the next: the characters between them end
+    // the run of quotes before them. Behind the buffer the line holds NULs.
+    const char* text = line.lineBuffer.data();
+    int stop = std::clamp(p, 0, LineState::kLineSize);
+    for (int i = std::clamp(q.position, 0, stop);;) {
+        int quote = static_cast<int>(scanUntil<kQuote>(text + i, text + stop) - text);
+        if (run != 0 && (quote > i || (quote == stop && stop < p))) {
             closed += run == 3 ? 2 : run; // a run of exactly three quotes counts as two
             run = 0;
         }
+        if (quote == stop) break;
+        ++run;
+        i = quote + 1;
     }
     q.position = p;
     q.closed = closed;
@@ -293,139 +294,36 @@ size_t operatorAt(Assembler& as, int p, int& length) {
 bool endsPlainToken(Assembler& as, int p) {
     const LineState& line = as.line;
     char c = line.at(p);
-    if (kEndsTerm[static_cast<uint8_t>(c)]) return true;
+    if (kEndsTerm.has(c)) return true;
     int length;
     if (c == '.') return dottedAt(as, p, length) != kEndOfTable;
     return operatorAt(as, p, length) != kEndOfTable;
 }
 
-// From p on, where a plain term ends that has not ended before p. Out of line:
-// the characters whose meaning depends on their neighbours are rare in terms.
-[[gnu::noinline]] int plainTermEndFrom(Assembler& as, int p) {
-    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))] || !endsPlainToken(as, p)) ++p;
+// From p, a character that may end the term, on: where it ends. Out of line:
+// an operator character or a "." within a term is rare.
+[[gnu::noinline]] int termEndFrom(Assembler& as, int p) {
+    while (!kMayEndTerm.has(as.line.at(p)) || !endsPlainToken(as, p)) ++p;
     return p;
 }
 
-#if defined(__SSE2__)
-// A bit for each of the sixteen characters at `text` that is not a letter, a
-// digit or "_". A byte lies in a range when its distance from the range's
-// start, taken unsigned, is the smaller of it and the range's width.
-unsigned otherThanPlain(const char* text) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-    __m128i plain = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
-    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit));
-    plain = _mm_or_si128(plain, _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-}
-#endif
-
-// Where a plain term ends whose characters before p, a position behind its
-// first, are letters, digits or "_".
-int plainTermEndAt(Assembler& as, int p) {
-    while (!kMayEndTerm[static_cast<uint8_t>(as.line.at(p))]) ++p;
-    return kEndsTerm[static_cast<uint8_t>(as.line.at(p))] ? p : plainTermEndFrom(as, p);
-}
-
-// Where the plain term that starts at `start` ends.
-int plainTermEnd(Assembler& as, int start) {
-    int p = start + 1;
-#if defined(__SSE2__)
-    // Letters, digits and "_", the bulk of every name, skipped sixteen at a time.
-    const char* text = as.line.lineBuffer.data();
-    while (p + 16 <= LineState::kLineSize) {
-        if (unsigned other = otherThanPlain(text + p); other != 0) {
-            p += std::countr_zero(other);
-            break;
-        }
-        p += 16;
-    }
-#endif
-    return plainTermEndAt(as, p);
-}
-
-// A plain term at the scan position: where it ends (-1 when the expression does
-// not start with one), and whether it is all of the expression, the evaluation
-// loop ending right behind it.
-// The characters that end an expression behind a term, a blank aside.
-constexpr bool endsExpression(char c) {
-    return c == '\n' || c == ',' || c == '\t' || c == ';' || c == '\0' || c == ']';
+// Where the plain term that starts at `start` ends: at the first character
+// that ends it whatever follows, or an operator character that is not quoted,
+// or a "." that begins a dotted operator. The first character belongs to the
+// term whatever it is.
+[[gnu::always_inline]] inline int termEnd(Assembler& as, int start) {
+    // Letters, digits and "_", the bulk of every term, are passed at once;
+    // mostly a character that ends the term whatever follows stops them.
+    int p = findInLine<kNotPlain>(as.line, start + 1);
+    while (!kMayEndTerm.has(as.line.at(p))) ++p;
+    return kEndsTerm.has(as.line.at(p)) ? p : termEndFrom(as, p);
 }
 
 // Whether a term that ends at `end` is all of the expression: an end above,
 // or a blank that is not inside quotes.
 bool endsAlone(Assembler& as, int end) {
     char c = as.line.at(end);
-    return c == ' ' ? !insideQuotes(as, end) : endsExpression(c);
-}
-
-struct FirstTerm {
-    int end = -1;
-    bool alone = false;
-};
-
-// `plainEnd`: where the letters, digits and "_" behind the first character
-// end, when aloneNameEnd found it; else -1.
-FirstTerm firstTerm(Assembler& as, int plainEnd) {
-    const LineState& line = as.line;
-    char c = line.cur();
-    // Every character the evaluation loop reads as the start of a plain term:
-    // letters and digits, and also "?" of local labels, "%" and "@" of numbers.
-    if (as.expr.spaces || kMayEndTerm[static_cast<uint8_t>(c)] || c == '\'' || c == '"') return {};
-    int end = plainEnd >= 0 ? plainTermEndAt(as, plainEnd) : plainTermEnd(as, line.scanPtr);
-    return {end, endsAlone(as, end)};
-}
-
-// Where a name alone ends, the commonest operand: a character that starts a
-// plain term and no number, character constant or "*" (a letter, "_", the
-// "?" of a local label), then letters, digits and "_" up to an end of the
-// expression, 33 characters at most, and no last "H" that may make it a
-// number. -1 for every other operand, which firstTerm and scanLineTerm then
-// look at in full.
-// `plainEnd` is set where the letters, digits and "_" behind the first
-// character end, when they were looked at; else -1.
-// The first characters of an operand that is not a name alone: one that may
-// end a term, a quote, or the start of a number.
-constexpr std::array<bool, 256> kNotAloneNameFirst = [] {
-    std::array<bool, 256> notAlone = kMayEndTerm;
-    for (char c : std::string_view("'\"$%@0123456789")) notAlone[static_cast<uint8_t>(c)] = true;
-    return notAlone;
-}();
-
-// What the character behind the letters and digits of a name says: the name
-// is alone, is alone unless the blank lies in quotes, or is not alone.
-enum class AfterName : uint8_t { NotAlone, Ends, Blank };
-constexpr std::array<AfterName, 256> kAfterName = [] {
-    std::array<AfterName, 256> after{};
-    for (char c : std::string_view("\n,\t;]")) after[static_cast<uint8_t>(c)] = AfterName::Ends;
-    after[0] = AfterName::Ends;
-    after[' '] = AfterName::Blank;
-    return after;
-}();
-
-int aloneNameEnd(Assembler& as, int& plainEnd) {
-    plainEnd = -1;
-#if defined(__SSE2__)
-    const LineState& line = as.line;
-    int start = line.scanPtr;
-    if (as.expr.spaces || start < 0 || start + 33 > LineState::kLineSize) return -1;
-    const char* text = line.lineBuffer.data();
-    char c = text[start];
-    if (kNotAloneNameFirst[static_cast<uint8_t>(c)]) return -1;
-    // From the second character on, as plainTermEnd looks.
-    unsigned other = otherThanPlain(text + start + 1);
-    if (other == 0 && (other = otherThanPlain(text + start + 17) << 16) == 0) return -1;
-    int end = start + 1 + std::countr_zero(other);
-    plainEnd = end;
-    if (end - start > 1 && toUpperChar(text[end - 1]) == 'H') return -1;
-    AfterName after = kAfterName[static_cast<uint8_t>(text[end])];
-    if (after == AfterName::Ends || (after == AfterName::Blank && !insideQuotes(as, end))) return end;
-    return -1;
-#else
-    (void)as;
-    return -1;
-#endif
+    return c == ' ' ? !insideQuotes(as, end) : kEndsExpression.has(c);
 }
 
 // An apostrophe constant from `start` to the end of the line: the warning
@@ -459,7 +357,7 @@ struct Evaluation {
     int terms = 0;
     Value80 lastTerm;                                  // what the last term gave, even when it failed
     std::array<char, LineState::kLineSize + 1> quoted; // the last quoted term
-    int firstStart = -1, firstEnd = -1;                // the first term, already found
+    int firstStart = -1, firstEnd = -1;                // a plain term already found: where it starts and ends
 
     explicit Evaluation(Assembler& a) : as(a), line(a.line), values(a.expr.stack) {
         values.count = 0;
@@ -533,30 +431,16 @@ struct Evaluation {
             token = std::string_view(quoted.data(), length);
             stringTerm = true;
         }
-        Value80 value;
-        bool ok;
         if (token.empty()) {
             // A plain term is read where it stands in the line.
             int start = line.scanPtr;
-            int p;
-            if (start == firstStart && firstEnd >= 0) {
-                p = firstEnd;
-            } else if ((c == '$' || isDigit(c)) && scanLineNumber(as, start, p, value) &&
-                       kMayEndTerm[static_cast<uint8_t>(line.at(p))] && endsPlainToken(as, p)) {
-                // A plain number: its digits hold no character that may end
-                // it, so it ends where they do when plainTermEnd would end it
-                // there, with the value scanLineTerm would give.
-                line.scanPtr = p;
-                return pushTerm(value, true);
-            } else {
-                p = plainTermEnd(as, start);
-            }
-            line.scanPtr = p;
-            ok = scanLineTerm(as, start, std::min(p, LineState::kLineSize), value);
-        } else {
-            ok = scanTerm(as, token, value);
+            int end = start == firstStart && firstEnd >= 0 ? firstEnd : termEnd(as, start);
+            line.scanPtr = end;
+            token = std::string_view(line.lineBuffer.data() + start,
+                                     static_cast<size_t>(std::min(end, LineState::kLineSize) - start));
         }
-        return pushTerm(value, ok);
+        Value80 value;
+        return pushTerm(value, scanTerm(as, token, value));
     }
 
     bool pushTerm(const Value80& value, bool ok) {
@@ -594,22 +478,11 @@ struct Evaluation {
             return pushOperator(index);
         }
         if (operandExpected) {
-            constexpr size_t kNoPrefix = kOperators.size();
-            size_t prefix = kNoPrefix;
-            switch (index) {
-            case 1: prefix = 30; break;           // unary plus
-            case 2: prefix = 31; break;           // negate
-            case 16: prefix = 25; break;          // high byte
-            case 18: prefix = 27; break;          // low byte
-            case 11: prefix = kEndOfTable; break; // "^" fails when applied
-            default:
-                if (e.code == 20 || e.code == 21 || e.code == 8) prefix = index;
-            }
-            if (prefix == kNoPrefix) {
+            if (e.prefix == kNoPrefix) {
                 as.platform.writeOut("at error 5\n");
                 return syntaxError();
             }
-            return pushOperator(prefix);
+            return pushOperator(e.prefix == kPrefixFails ? kEndOfTable : kPrefixEntry[e.prefix]);
         }
         for (;;) {
             const OperatorPair& top = ops[static_cast<size_t>(opCount - 1)];
@@ -696,16 +569,13 @@ struct Evaluation {
 // The evaluation with the stacks, kept out of line so that the usual operand
 // of one term does without its frame. Only here can an operand hold more than
 // one symbol, so only here are their sections counted afresh and settled.
-[[gnu::noinline]] bool evaluateWithStacks(Assembler& as, const FirstTerm& first) {
+// `firstStart` and `firstEnd`: a plain term of the operand that was found
+// already, or -1.
+[[gnu::noinline]] bool evaluateWithStacks(Assembler& as, int firstStart = -1, int firstEnd = -1) {
     ExprState& e = as.expr;
-    if (e.relocatableTerms != 0 || e.externalTerm) {
-        e.relocatableTerms = 0;
-        e.externalTerm = false;
-        e.sectionParity = {};
-    }
     Evaluation ev(as);
-    ev.firstStart = as.line.scanPtr;
-    ev.firstEnd = first.end;
+    ev.firstStart = firstStart;
+    ev.firstEnd = firstEnd;
     bool ok = ev.run();
     e.result.failed = !ok;
     if (ok) {
@@ -719,35 +589,6 @@ struct Evaluation {
     }
     if (e.relocatableTerms > 1 || (e.relocatableTerms != 0 && e.externalTerm)) settleSections(as);
     return ok;
-}
-
-// "-" and one plain term, the commonest operand with an operator (a negative
-// offset): what the stacks make of it, the term's negation, without them.
-// False, the expression left to the stacks, when the operand is another one.
-bool negatedTerm(Assembler& as, bool& ok) {
-    LineState& line = as.line;
-    int p = line.scanPtr;
-    char c = line.at(p + 1);
-    if (as.expr.spaces || !(isLetter(c) || isDigit(c) || c == '_' || c == '$')) return false;
-    int length;
-    // The stacks' first step: the "-" must be an operator, not part of a constant.
-    if (operatorAt(as, p, length) != kMinusIndex) return false;
-    int end = plainTermEnd(as, p + 1);
-    if (!endsExpression(line.at(end))) return false;
-    ExprResult& r = as.expr.result;
-    line.scanPtr = end;
-    Value80 value;
-    ok = scanLineTerm(as, p + 1, std::min(end, LineState::kLineSize), value);
-    r.failed = !ok;
-    if (!ok) {
-        r.value = value; // as the stacks leave a failed term's value
-        return true;
-    }
-    ++as.expr.termCounter;
-    r.hadOperator = true;
-    r.value = Value80::fromWide(~value.bits + 1);
-    r.negative = r.value.negative();
-    return true;
 }
 
 } // namespace
@@ -772,109 +613,73 @@ size_t operatorLength(std::string_view text) {
 
 namespace {
 
-// Every operand the two shortcuts below leave.
-// `plainEnd`: as firstTerm takes it.
-[[gnu::noinline]] bool evaluateTerms(Assembler& as, int plainEnd = -1) {
-    ExprState& e = as.expr;
-    FirstTerm first = firstTerm(as, plainEnd);
-    if (!first.alone) {
-        bool ok;
-        if (first.end < 0 && as.line.cur() == '-' && negatedTerm(as, ok)) return ok;
-        return evaluateWithStacks(as, first);
-    }
-    // Most operands are one symbol or number: the evaluation the stacks would
-    // make, without them.
-    LineState& line = as.line;
-    int start = line.scanPtr;
-    line.scanPtr = first.end;
-    bool ok = scanLineTerm(as, start, std::min(first.end, LineState::kLineSize), e.result.value);
-    e.result.failed = !ok;
-    if (ok) {
-        ++e.termCounter;
-        e.result.negative = e.result.value.negative();
-    }
-    return ok;
-}
-
-// A number with a radix prefix "%" or suffix "H" at `start`, as scanTerm reads
-// it when the term is alone: "%" and up to 64 binary digits, or a digit and
-// up to 15 more hexadecimal digits and "H" while no RADIX is set and neither
-// the first character nor the "H" is the local-label character. Sets `end`
-// behind it and the value; false (nothing set) for every other term.
-bool radixNumberAt(const Assembler& as, int start, int& end, Value80& value) {
-    if (start < 0 || start >= LineState::kLineSize) return false;
-    const char* text = as.line.lineBuffer.data();
-    bool binary = text[start] == '%';
-    unsigned radix = binary ? 2 : 16;
-    int first = binary ? start + 1 : start;
-    uint64_t v;
-    int i = lineDigitsEnd(text, first, radix, v);
-    if (i == first || i - first > (binary ? 64 : 16)) return false;
-    if (!binary) {
-        char mark = as.localLabels.localLabelChar;
-        if (i >= LineState::kLineSize || toUpperChar(text[i]) != 'H' || as.expr.defaultRadix != 0 ||
-            mark == text[start] || mark == text[i])
-            return false;
-        ++i;
-    }
-    if (i >= LineState::kLineSize) return false;
-    end = i;
-    value = Value80::fromWide(v);
-    return true;
-}
-
-// A plain number alone, as common as a name: firstTerm and scanLineTerm
-// would find the same term and value. So also for a number with a radix
-// prefix or suffix, which the general rules read slowly.
-[[gnu::noinline]] bool evaluateNumber(Assembler& as) {
-    ExprState& e = as.expr;
-    int start = as.line.scanPtr;
-    int end;
-    Value80 number;
-    if ((scanLineNumber(as, start, end, number) && endsAlone(as, end)) ||
-        (radixNumberAt(as, start, end, number) && endsAlone(as, end))) {
-        as.line.scanPtr = end;
-        e.result.value = number;
-        e.result.negative = number.negative();
-        ++e.termCounter;
-        return true;
-    }
-    return evaluateTerms(as);
-}
-
-// A name alone, read in one step.
-[[gnu::noinline]] bool evaluateName(Assembler& as) {
-    int plainEnd;
-    int end = aloneNameEnd(as, plainEnd);
-    if (end < 0) return evaluateTerms(as, plainEnd);
-    ExprState& e = as.expr;
-    LineState& line = as.line;
-    int start = line.scanPtr;
-    line.scanPtr = end;
-    bool ok = scanLineName(as, start, end, e.result.value);
-    e.result.failed = !ok;
-    if (ok) {
-        ++e.termCounter;
-        e.result.negative = e.result.value.negative();
-    }
-    return ok;
-}
-
-} // namespace
-
-// The shortcuts for the commonest operands each in a function of their own,
-// so that none pays for the registers of the others.
-bool evaluate(Assembler& as) {
-    ExprState& e = as.expr;
-    e.touched = true;
+// The state of one evaluation, as each starts.
+void startEvaluation(ExprState& e) {
     e.result = ExprResult{};
     e.termCounter = 1;
     e.firstSegmentMark = 1;
     e.plainString = false;
     e.twoCharAt = -1;
-    char c = as.line.cur();
-    if (!e.spaces && (c == '$' || c == '%' || isDigit(c))) return evaluateNumber(as);
-    return evaluateName(as);
+    e.relocatableTerms = 0;
+    e.externalTerm = false;
+    e.sectionParity = {};
+}
+
+} // namespace
+
+bool evaluate(Assembler& as) {
+    ExprState& e = as.expr;
+    startEvaluation(e);
+    LineState& line = as.line;
+    if (e.spaces) return evaluateWithStacks(as);
+    // The commonest operands: one plain term, or "-" and one (a negative
+    // offset). The stacks would push the term, apply the prefix "-" to it and
+    // pop the value as the result; a term that fails leaves its value.
+    int start = line.scanPtr;
+    int length;
+    bool negated = line.cur() == '-' && !kNotPlainTermStart.has(line.at(start + 1)) &&
+                   operatorAt(as, start, length) == kMinusIndex;
+    int first = negated ? start + 1 : start;
+    if (kNotPlainTermStart.has(line.at(first))) return evaluateWithStacks(as);
+    int end = termEnd(as, first);
+    if (!endsAlone(as, end)) return evaluateWithStacks(as, first, end);
+    line.scanPtr = end;
+    std::string_view token(line.lineBuffer.data() + first,
+                           static_cast<size_t>(std::min(end, LineState::kLineSize) - first));
+    ExprResult& r = e.result;
+    bool ok = scanTerm(as, token, r.value);
+    r.failed = !ok;
+    if (!ok) return false;
+    ++e.termCounter;
+    if (negated) {
+        r.hadOperator = true;
+        r.value = Value80::fromWide(~r.value.bits + 1);
+    }
+    r.negative = r.value.negative();
+    return true;
+}
+
+bool passOverValue(Assembler& as, bool commaEnds, bool names) {
+    LineState& line = as.line;
+    int start = line.scanPtr;
+    if (as.expr.spaces || kNotPlainTermStart.has(line.at(start))) return false;
+    int end = termEnd(as, start);
+    char after = line.at(end);
+    if (!isOperandEnd(after) && !(commaEnds && after == ',')) return false;
+    std::string_view token(line.lineBuffer.data() + start,
+                           static_cast<size_t>(std::min(end, LineState::kLineSize) - start));
+    TermClass c = classifyTerm(as, token);
+    if (c.kind == TermKind::Name && names)
+        lookupSymbol(as, plainName(token.data(), c.nameLength), as.expr.operandIndex, c.local);
+    else if (c.kind != TermKind::Number)
+        return false;
+    line.scanPtr = end;
+    return true;
+}
+
+bool evaluateGeneral(Assembler& as) {
+    startEvaluation(as.expr);
+    return evaluateWithStacks(as);
 }
 
 } // namespace v6809

@@ -12,6 +12,17 @@ struct Assembler;
 // Evaluates the expression at the scan position into the result and the
 // current operand slot; false when it failed.
 bool evaluate(Assembler& as);
+// The same with the operator and value stacks for every operand: what each
+// shortcut of evaluate must give (the tests and a fuzz target compare them).
+bool evaluateGeneral(Assembler& as);
+// A value of one term at the scan position that ends where the operand does
+// (or, with `commaEnds`, at a comma), where only what its evaluation leaves
+// in the operand slot counts (a quiet pass 1): a number, which looks up
+// nothing, or with `names` a name, which is looked up as its evaluation
+// looks it up (whether it is external, its section). The scan moves behind
+// it; its evaluation could only have reported errors. False, nothing
+// changed, for any other value, and under SPACES.
+bool passOverValue(Assembler& as, bool commaEnds, bool names = false);
 // The length of the expression operator at the start of `text` (one character,
 // "**", or a dotted word such as .AND.), or 0; the macro recorder splits words there.
 size_t operatorLength(std::string_view text);

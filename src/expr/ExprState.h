@@ -106,21 +106,11 @@ struct ExprState {
     OperandToken& slot(int i) { return slots[static_cast<size_t>(i >= 0 && i < kSlots ? i : 0)]; }
     OperandToken& current() { return slot(operandIndex); }
 
-    // Set by every evaluation and symbol lookup: a line without one has
-    // nothing of this state to clear.
-    bool touched = false;
-
-    // Only slots 0 (the directives' lookups) and 1 (the operand) are ever
-    // written, and only through an evaluation or a lookup; the other slots
-    // keep their cleared flags.
+    // The slots' per-line flags as every line starts: the other fields are
+    // overwritten where they are set.
     void resetLine() {
-        if (!touched) return;
-        touched = false;
-        OperandToken& zero = slots[0];
-        zero.external = zero.relocatable = zero.lowByte = zero.highByte = false;
-        OperandToken& one = slots[1];
-        one.external = one.relocatable = one.lowByte = one.highByte = false;
-        one.forward = one.directPage = false;
+        for (OperandToken& t : slots) t.external = t.relocatable = t.lowByte = t.highByte = false;
+        for (size_t i = 1; i <= 3; ++i) slots[i].forward = slots[i].directPage = false;
         eitherSign = false;
         quotes = QuoteCount{};
     }

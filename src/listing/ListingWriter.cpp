@@ -6,12 +6,8 @@
 #include "source/CharClass.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace v6809 {
 
@@ -200,35 +196,15 @@ void putDisk(Assembler& as, const char* text, size_t n) {
     }
 }
 
-// The first tab or line feed in text from `from` on, or its size: sixteen
-// characters at a time where SSE2 is there.
-size_t findTabOrFeed(std::string_view text, size_t from) {
-    size_t i = from;
-#if defined(__SSE2__)
-    const __m128i tabs = _mm_set1_epi8('\t'), feeds = _mm_set1_epi8('\n');
-    for (; i + 16 <= text.size(); i += 16) {
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        unsigned hit = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, tabs), _mm_cmpeq_epi8(w, feeds))));
-        if (hit != 0) return i + static_cast<size_t>(std::countr_zero(hit));
-    }
-#endif
-    while (i < text.size() && text[i] != '\t' && text[i] != '\n') ++i;
-    return i;
-}
+// What a line of the disk listing is scanned for: the column moves at them.
+constexpr CharSet kTabOrFeed = CharSet::of("\t\n");
+constexpr CharSet kTab = CharSet::of("\t");
 
-// A bit for each tab or line feed among the sixteen bytes at p.
-unsigned tabOrFeedBits(const uint8_t* p) {
-#if defined(__SSE2__)
-    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\n')))));
-#else
-    unsigned bits = 0;
-    for (unsigned i = 0; i < 16; ++i)
-        if (p[i] == '\t' || p[i] == '\n') bits |= 1u << i;
-    return bits;
-#endif
+// The first tab or line feed in text from `from` on, or its size.
+size_t findTabOrFeed(std::string_view text, size_t from) {
+    const char* begin = text.data();
+    return static_cast<size_t>(scanUntil<kTabOrFeed, Reads::Exact>(begin + from, begin + text.size()) -
+                               begin);
 }
 
 // Writes out whole blocks from the front of the disk block and moves what is
@@ -244,50 +220,30 @@ void flushFullBlocks(Assembler& as) {
     }
 }
 
-// True for a text of n characters at p, followed by sixteen NULs, whose one
-// line feed ends it and that would not reach the line width even if each of
-// its tabs went eight columns: the text as it is, but for CR LF at its end.
-bool endsItsOnlyLine(const uint8_t* p, size_t n, unsigned lineWidth) {
-    if (n == 0 || p[n - 1] != '\n') return false;
-    unsigned tabs = 0, feeds = 0;
-#if defined(__SSE2__)
-    // Each byte lane counts the tabs and feeds that pass it: one a step at
-    // most, and kDirectText / 16 steps fit in a byte.
-    const __m128i tab = _mm_set1_epi8('\t'), feed = _mm_set1_epi8('\n');
-    __m128i tabLanes = _mm_setzero_si128(), feedLanes = _mm_setzero_si128();
-    for (size_t base = 0; base < n; base += 16) {
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + base));
-        tabLanes = _mm_sub_epi8(tabLanes, _mm_cmpeq_epi8(w, tab));
-        feedLanes = _mm_sub_epi8(feedLanes, _mm_cmpeq_epi8(w, feed));
-    }
-    const __m128i zero = _mm_setzero_si128();
-    __m128i tabSums = _mm_sad_epu8(tabLanes, zero), feedSums = _mm_sad_epu8(feedLanes, zero);
-    tabs = static_cast<unsigned>(_mm_cvtsi128_si32(tabSums) + _mm_extract_epi16(tabSums, 4));
-    feeds = static_cast<unsigned>(_mm_cvtsi128_si32(feedSums) + _mm_extract_epi16(feedSums, 4));
-#else
-    for (size_t i = 0; i < n; ++i) {
-        tabs += p[i] == '\t';
-        feeds += p[i] == '\n';
-    }
-#endif
-    return feeds == 1 && n - 1 + 7 * static_cast<size_t>(tabs) < lineWidth;
-}
-
 // writeDisk for a text that wraps nowhere, which is nearly every line: the text
 // is copied into the disk block whole and scanned there, a tab or line feed at
 // a time, to follow the column; then its line feeds are widened to CR LF in
-// place. The block is written out at the same points as byte by byte. Returns
-// false, having put nothing, for a text that would wrap or is too long or has
-// too many line feeds.
+// place. What it puts is what writePrinterDisk puts for the disk character by
+// character (the listing tests compare the disk with the printer, which goes
+// that way), and the block is written out at the same points. Returns false,
+// having put nothing, for a text that would wrap or is too long or has too
+// many line feeds.
 bool writeDiskDirect(Assembler& as, std::string_view text) {
     ListingWriter& w = as.listing;
     const size_t n = text.size();
     if (n > ListingWriter::kDirectText) return false;
     uint8_t* out = w.fileBlock.data() + w.fileFill;
     std::memcpy(out, text.data(), n);
-    // The loads below may reach up to 15 bytes past the text, never past the block.
-    std::memset(out + n, 0, 16);
-    if (endsItsOnlyLine(out, n, w.lineWidth)) {
+    // The copy is searched sixteen characters at a time, each tab and line
+    // feed in turn: the block has room behind it for the reads.
+    static_assert(ListingWriter::kBlockRoom >= ListingWriter::kFileBlock + ListingWriter::kDirectText + 15);
+    const char* copy = reinterpret_cast<const char*>(out);
+    // Nearly every text is one line: its one line feed ends it, and it would
+    // not reach the width even if each of its tabs went eight columns. It is
+    // put as it is, but for CR LF at its end, which is what the walk below
+    // comes to for it.
+    const auto [tabs, feeds] = countIn<kTab, kLineFeed>(copy, copy + n);
+    if (n != 0 && copy[n - 1] == '\n' && feeds == 1 && n - 1 + 7 * tabs < w.lineWidth) {
         out[n - 1] = '\r';
         out[n] = '\n';
         w.column = 0;
@@ -296,23 +252,23 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
         flushFullBlocks(as);
         return true;
     }
-    std::array<size_t, ListingWriter::kDirectFeeds> feeds;
+    std::array<size_t, ListingWriter::kDirectFeeds> feedAt;
     size_t feedCount = 0;
     int column = 0;
     size_t runStart = 0; // the first character behind the last tab or line feed
     for (size_t base = 0; base < n; base += 16) {
-        unsigned bits = tabOrFeedBits(out + base);
-        while (bits != 0) {
+        unsigned bits = members16<kTabOrFeed>(copy + base);
+        if (n - base < 16) bits &= (1u << (n - base)) - 1;
+        for (; bits != 0; bits &= bits - 1) {
             size_t at = base + static_cast<size_t>(std::countr_zero(bits));
-            bits &= bits - 1;
             column += static_cast<int>(at - runStart);
             if (column >= w.lineWidth) return false;
-            if (out[at] == '\t') {
+            if (copy[at] == '\t') {
                 column = (column / 8 + 1) * 8;
                 if (column >= w.lineWidth) return false;
             } else {
-                if (feedCount == feeds.size()) return false;
-                feeds[feedCount++] = at;
+                if (feedCount == feedAt.size()) return false;
+                feedAt[feedCount++] = at;
                 column = 0;
             }
             runStart = at + 1;
@@ -324,7 +280,7 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
     // to the right, and it becomes CR LF.
     size_t end = n;
     for (size_t k = feedCount; k-- > 0;) {
-        size_t at = feeds[k];
+        size_t at = feedAt[k];
         if (end > at + 1) std::memmove(out + at + k + 2, out + at + 1, end - at - 1);
         out[at + k] = '\r';
         out[at + k + 1] = '\n';
@@ -347,7 +303,7 @@ void writeDisk(Assembler& as, std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
-        if (c == '\t' || c == '\n') {
+        if (kTabOrFeed.has(c)) {
             if (c == '\t') {
                 putPrinterDisk(as, dest::Disk, '\t');
                 w.column = (w.column / 8 + 1) * 8;

@@ -17,12 +17,10 @@ struct ListingWriter {
     static constexpr size_t kFileBlock = 8192;
     // A text of up to kDirectText characters is copied into the disk block in
     // one piece and put right there, with up to kDirectFeeds line feeds
-    // widened to CR LF; the block has room for it behind a block's worth, and
-    // for the sixteen-byte loads that scan it.
+    // widened to CR LF; the block has room for it behind a block's worth.
     static constexpr size_t kDirectText = 1024;
     static constexpr size_t kDirectFeeds = 16;
-    static constexpr size_t kBlockRoom = kFileBlock + kDirectText + 16;
-    static_assert(kDirectFeeds <= 16 && kDirectText / 16 < 256);
+    static constexpr size_t kBlockRoom = kFileBlock + kDirectText + kDirectFeeds;
     static constexpr int kCodeField = 16;
     static constexpr int kContinuationIndent = 32;
     // The column of --cycles behind the code field, so that the text begins at column 41.

@@ -21,13 +21,9 @@ void MacroState::startPass() {
 namespace {
 
 // The operation word as written: case kept.
-std::string_view operationAsWritten(const LineState& line) {
-    const auto& text = line.operationText;
-    return std::string_view(text.data(),
-                            static_cast<size_t>(std::find(text.begin(), text.end(), '\0') - text.begin()));
-}
+std::string_view operationAsWritten(const LineState& line) { return line.operationText(); }
 
-bool endsArgument(char c) { return c == ',' || isBlank(c) || c == ';' || c == '\n'; }
+bool endsArgument(char c) { return kListDelimiter.has(c); }
 
 struct ArgumentReader {
     Assembler& as;

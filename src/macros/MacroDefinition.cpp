@@ -19,7 +19,7 @@ std::string_view lineText(const LineState& line) {
     return std::string_view(text, static_cast<size_t>(end - text) + 1);
 }
 
-bool endsFormal(char c) { return c == ',' || isBlank(c) || c == ';' || c == '\n'; }
+bool endsFormal(char c) { return kListDelimiter.has(c); }
 
 // Formal names: separated by commas, blanks after a comma ignored; the list
 // ends at a blank that no comma follows, a ";" or the line end.

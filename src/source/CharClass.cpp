@@ -34,26 +34,26 @@ bool outsideQuotesAt(const LineState& line, int p, char c) {
     return true;
 }
 
-bool fieldDelimiter(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\n'; }
-
 } // namespace
 
 bool outsideQuotes(const LineState& line, char c) { return outsideQuotesAt(line, line.scanPtr, c); }
 
-bool isFieldDelimiter(const LineState& line, char c) { return fieldDelimiter(c) && outsideQuotes(line, c); }
+bool isFieldDelimiter(const LineState& line, char c) {
+    return kFieldDelimiter.has(c) && outsideQuotes(line, c);
+}
 
 bool isListDelimiter(const LineState& line, char c) {
-    return (c == ',' || fieldDelimiter(c)) && outsideQuotes(line, c);
+    return kListDelimiter.has(c) && outsideQuotes(line, c);
 }
 
 bool isFieldDelimiterAt(const LineState& line, int p) {
     char c = line.at(p);
-    return fieldDelimiter(c) && outsideQuotesAt(line, p, c);
+    return kFieldDelimiter.has(c) && outsideQuotesAt(line, p, c);
 }
 
 bool isListDelimiterAt(const LineState& line, int p) {
     char c = line.at(p);
-    return (c == ',' || fieldDelimiter(c)) && outsideQuotesAt(line, p, c);
+    return kListDelimiter.has(c) && outsideQuotesAt(line, p, c);
 }
 
 } // namespace v6809

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace v6809 {
 
@@ -13,15 +14,21 @@ struct LineState {
     static constexpr int kCodeSize = 255;   // a code record counts its bytes in 8 bits
     static constexpr int kSymbolWork = 69;  // name work area
     static constexpr int kNameLimit = 33;   // characters of a label or operation word kept
-    static constexpr int kLinePadding = 32; // behind the line: a word read from it is read in whole words
+    static constexpr int kLinePadding = 32; // behind the line: a search reads it in whole steps
 
-    std::array<char, kLineSize + kLinePadding> lineBuffer{'\n'};
+    // The line, and behind the buffer a line feed that no line overwrites: a
+    // search for a set that holds the line feed ends there at the latest.
+    std::array<char, kLineSize + kLinePadding> lineBuffer = [] {
+        std::array<char, kLineSize + kLinePadding> text{};
+        text[0] = text[kLineSize] = '\n';
+        return text;
+    }();
     int scanPtr = 0;
     int lineStart = 0;
     int operandStart = 0;
-    int operationStart = 0; // where the operation word starts, on a line that has one
+    int operationStart = 0;  // where the operation word starts, on a line that has one
+    int operationLength = 0; // and the characters of it the name work area keeps
     std::array<char, kSymbolWork> symbolWork{};
-    std::array<char, 32> operationText{};
 
     Value80 locationCounter;
     uint16_t locationBank = 0;
@@ -55,18 +62,9 @@ struct LineState {
         bool listSavedLocation = false;
         bool codeOverflow = false;
         uint16_t listedSegment = 0;
-        // Where the word ends that the label field scanned and found to be no
-        // label, so that the operation field need not scan it again; 0 when
-        // there is none (such a word never ends at the first column).
-        int operationEnd = 0;
         Value80 listedValue;
         Value80 savedLocation;
     } flags;
-
-    // The line reached its label or operation field: the per-line states of
-    // the other parts may have changed and are reset before the next line.
-    // Lines that are blank or comment only leave them as they were.
-    bool fieldsUsed = true;
 
     void resetLine() {
         flags = Flags{};
@@ -81,6 +79,16 @@ struct LineState {
                    : '\0';
     }
     char cur() const { return at(scanPtr); }
+
+    // The operation word as written, case kept: its first 32 characters, up
+    // to a NUL it may hold.
+    std::string_view operationText() const {
+        const char* text = lineBuffer.data() + operationStart;
+        size_t n = static_cast<size_t>(operationLength < 32 ? operationLength : 32);
+        for (size_t i = 0; i < n; ++i)
+            if (text[i] == '\0') return std::string_view(text, i);
+        return std::string_view(text, n);
+    }
 
     // Room for a field of n bytes. A line that would carry more than a code
     // record can hold keeps the fields that fit whole and is marked; nothing is

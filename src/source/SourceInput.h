@@ -17,7 +17,10 @@ struct Assembler;
 struct SourceFile {
     static constexpr size_t kBlockData = 8192;
     static constexpr size_t kBlockSize = kBlockData + 10;
-    static constexpr size_t kPadding = 16; // a sixteen-byte load from any position in the block stays inside
+    // A line shorter than this is copied as one piece, and a search reads
+    // sixteen bytes at a time: the block has room behind its data for both.
+    static constexpr size_t kShortLine = 64;
+    static constexpr size_t kPadding = kShortLine;
     Platform::Handle handle = Platform::kNoFile;
     std::array<uint8_t, kBlockSize + kPadding> block{0x1A};
     size_t next = 0;

@@ -62,7 +62,6 @@ inline bool findSymbol(Assembler& as, const SymbolName& name, bool local, int sl
                       : local          ? findLocalLabel(as.localLabels, name)
                                        : searchBucket(t, name);
     OperandToken& tok = as.expr.slot(slot);
-    as.expr.touched = true;
     if (r == nullptr) {
         tok.forward = true;
         return false;

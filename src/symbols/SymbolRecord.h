@@ -1,14 +1,11 @@
 #pragma once
 #include "expr/Value80.h"
+#include "source/CharSet.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace v6809 {
 
@@ -26,57 +23,25 @@ inline SymbolName makeName(std::string_view text) {
     return name;
 }
 
-// The position of the first NUL among the 32 bytes at p, 32 when there is
-// none. Sixteen bytes at a time where the processor has the instructions for
-// it, else eight: the lowest byte flagged by (w - 1..1) & ~w & 80..80 is the
-// first NUL of the word.
+inline constexpr CharSet kNul = CharSet::of(std::string_view("\0", 1));
+
+// The position of the first NUL among the 32 bytes at p, 32 when there is none.
 inline size_t firstNulOf32(const char* p) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    // A bit for every NUL, and one past the end for bytes without one.
-    uint64_t lowNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)));
-    uint64_t highNuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)));
-    return static_cast<size_t>(std::countr_zero(lowNuls | (highNuls << 16) | (uint64_t{1} << 32)));
-#else
-    if constexpr (std::endian::native == std::endian::little) {
-        for (size_t i = 0; i < 32; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            uint64_t nul = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
-            if (nul != 0) return i + static_cast<size_t>(std::countr_zero(nul)) / 8;
-        }
-        return 32;
-    } else {
-        size_t n = 0;
-        while (n < 32 && p[n] != '\0') ++n;
-        return n;
-    }
-#endif
+    return static_cast<size_t>(scanUntil<kNul, Reads::Exact>(p, p + 32) - p);
 }
 
 inline size_t nameLength(const SymbolName& name) { return firstNulOf32(name.data()); }
 
 // The name of a term that holds no NUL, `length` characters at p, where 32
-// bytes can be read: its first 32 characters, NUL padded.
+// bytes may be read: its first 32 characters, NUL padded. (A loop the
+// compiler does in whole words.)
 inline SymbolName plainName(const char* p, size_t length) {
     SymbolName name;
-#if defined(__SSE2__)
-    // The bytes at positions below the length kept, the others cleared.
-    const __m128i keep = _mm_set1_epi8(static_cast<char>(length < 32 ? length : 32));
-    const __m128i low = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(16));
-    __m128i a =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_cmpgt_epi8(keep, low));
-    __m128i b =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), _mm_cmpgt_epi8(keep, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data()), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(name.data() + 16), b);
-#else
-    name.fill('\0');
-    std::memcpy(name.data(), p, length < 32 ? length : 32);
-#endif
+    auto n = static_cast<uint8_t>(length < 32 ? length : 32);
+    for (uint8_t i = 0; i < 32; ++i) {
+        char c = p[i];
+        name[i] = i < n ? c : '\0';
+    }
     return name;
 }
 

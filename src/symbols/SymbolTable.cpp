@@ -65,24 +65,6 @@ bool serialInRange(Assembler& as, uint32_t serial) {
     return false;
 }
 
-// Where the operation field will read the word after the label: behind the
-// blanks and an optional ".".
-int operationWordAt(const LineState& line) {
-    int p = line.scanPtr;
-    while (isBlank(line.at(p))) ++p;
-    if (line.at(p) == '.') ++p;
-    return p;
-}
-
-// Whether the operation word at p is `word`, whose first character the caller
-// has matched already.
-bool operationIs(const LineState& line, int p, std::string_view word) {
-    for (size_t i = 1; i < word.size(); ++i)
-        if (toUpperChar(line.at(p + static_cast<int>(i))) != word[i]) return false;
-    char after = line.at(p + static_cast<int>(word.size()));
-    return isBlank(after) || after == ';' || after == '\n';
-}
-
 bool legalFirstCharacter(char c) { return c == '$' || c == '_' || isLetter(c); }
 
 // Pass 2 takes the records in the order pass 1 created them.
@@ -170,39 +152,13 @@ template <typename Fill> SymbolRecord* createRecord(Assembler& as, const SymbolN
     return &slot;
 }
 
-// `local`: whether the name is local, as isLocalName tells.
-void defineName(Assembler& as, const SymbolName& name, bool declaration, bool local) {
+// `local`: whether the name is local, as isLocalName tells; `declaration`: a
+// name an operand declares (EXTERN), not the line's label.
+void defineName(Assembler& as, const SymbolName& name, LabelEffect effect, bool declaration, bool local) {
     if (as.cond.skipping()) return;
     SymbolTable& t = as.symbols;
     LineState& line = as.line;
-
-    // The operation words that change what the label is, told apart by their
-    // first character so that a line compares at most two of them.
-    enum class Word : uint8_t { Other, Macro, Redefinable, Ends };
-    Word word = Word::Other;
-    if (!declaration) {
-        int operation = operationWordAt(line);
-        auto is = [&](std::string_view w) { return operationIs(line, operation, w); };
-        switch (toUpperChar(line.at(operation))) {
-        case 'M':
-            if (is("MACRO")) word = Word::Macro;
-            break;
-        case 'V':
-            if (is("VAR")) word = Word::Redefinable;
-            break;
-        case 'D':
-            if (is("DEFL")) word = Word::Redefinable;
-            break;
-        case 'S':
-            if (is("SET") || is("SECTION")) word = Word::Redefinable;
-            break;
-        case 'E':
-            if (is("ENDS")) word = Word::Ends;
-            break;
-        default: break;
-        }
-    }
-    if (word == Word::Macro) {
+    if (effect == LabelEffect::MacroName) {
         as.macros.macroName = name;
         return;
     }
@@ -233,8 +189,8 @@ void defineName(Assembler& as, const SymbolName& name, bool declaration, bool lo
         if (t.locationPending) giveLocation(as); // the directive may read or set it
         return finish(t.locationSymbol);
     }
-    bool redefinable = word == Word::Redefinable;
-    if (word == Word::Ends) {
+    bool redefinable = effect == LabelEffect::Redefinable;
+    if (effect == LabelEffect::Ignored) {
         t.labelOnLine = false;
         return;
     }
@@ -326,17 +282,18 @@ void SymbolTable::startSecondPass() {
     locationSymbol->flags |= symflag::Relocatable;
 }
 
-void defineLabel(Assembler& as) {
-    static_assert(LineState::kSymbolWork >= 32);
-    size_t n;
-    SymbolName name = nameAt(as.line.symbolWork.data(), n);
+void defineLabel(Assembler& as, std::string_view label, LabelEffect effect) {
+    // The name: the first 32 characters, up to a NUL the label may hold.
+    const char* text = label.data();
+    auto n = static_cast<size_t>(scanUntil<kNul>(text, text + std::min<size_t>(label.size(), 32)) - text);
+    SymbolName name = plainName(text, n);
     // Local or not is decided on the 32-character name, as every lookup decides it.
     char mark = as.localLabels.localLabelChar;
-    defineName(as, name, false, n >= 2 && (name[0] == mark || name[n - 1] == mark));
+    defineName(as, name, effect, false, n >= 2 && (name[0] == mark || name[n - 1] == mark));
 }
 
 void defineDeclaredName(Assembler& as, const SymbolName& name) {
-    defineName(as, name, true, isLocalName(as.localLabels, name));
+    defineName(as, name, LabelEffect::Location, true, isLocalName(as.localLabels, name));
 }
 
 bool lookupSymbol(Assembler& as, const SymbolName& name, int slot) {

@@ -89,8 +89,20 @@ struct SymbolTable {
 };
 
 uint8_t hashName(const SymbolName& name);
-// Defines the label of the line, whose text is in the name work area.
-void defineLabel(Assembler& as);
+
+// What the operation of its line makes of a label: a column of the
+// directive table.
+enum class LabelEffect : uint8_t {
+    Location,    // a symbol of the line's location (a directive may give it another value)
+    MacroName,   // the name of the macro the line defines, no symbol
+    Redefinable, // a symbol that may be defined again (SET and its kin, SECTION)
+    Ignored,     // no symbol at all (ENDS)
+};
+
+// Defines the label of the line, as the label field read it (up to 33
+// characters, with 32 bytes that may be read from its start: it lies in the
+// line), with the effect the operation gives it.
+void defineLabel(Assembler& as, std::string_view label, LabelEffect effect);
 // The same for a name declared by EXTERN: no look at the operation word.
 void defineDeclaredName(Assembler& as, const SymbolName& name);
 // Looks a name up for operand slot `slot`, recording its attributes there.

@@ -1,6 +1,7 @@
 #pragma once
 // An assembler context driven line by line, for the symbol and expression tests.
 #include "core/Assembler.h"
+#include "directives/DirectiveTable.h"
 #include "expr/Expr.h"
 #include "platform/MemoryPlatform.h"
 #include "symbols/SymbolLookup.h"
@@ -48,11 +49,14 @@ struct Env {
         line(name + " " + operation, number);
         as.line.locationCounter = Value80::fromWide(location);
         updateLocationSymbol(as);
+        size_t n = std::min<size_t>(name.size(), LineState::kNameLimit);
+        as.line.scanPtr = static_cast<int>(n);
+        // The operation word as the line loop stores it, upper-cased.
+        std::string word = operation.substr(0, operation.find_first_of(" \t;"));
         as.line.symbolWork.fill(0);
-        std::copy_n(name.begin(), std::min<size_t>(name.size(), LineState::kNameLimit),
-                    as.line.symbolWork.begin());
-        as.line.scanPtr = static_cast<int>(std::min<size_t>(name.size(), LineState::kNameLimit));
-        defineLabel(as);
+        for (size_t i = 0; i < word.size() && i < LineState::kNameLimit; ++i)
+            as.line.symbolWork[i] = toUpperChar(word[i]);
+        defineLabel(as, std::string_view(as.line.lineBuffer.data(), n), operationLabelEffect(as));
     }
 
     struct Eval {

@@ -1,4 +1,5 @@
 #include "AsmEnv.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,71 @@ TEST(Evaluator, SyntaxErrors) {
     Env::Eval caret = env.eval("^1");
     EXPECT_FALSE(caret.ok);
     EXPECT_EQ(caret.error, ErrorCode::None);
+}
+
+// Every operator text where an operand is expected: a prefix operation, a
+// prefix that fails without a message ("^"), or "at error 5" and "SYNTAX
+// ERROR" for the others.
+TEST(Evaluator, OperatorsWhereAnOperandIsExpected) {
+    Env env;
+    env.secondPass();
+    enum class Outcome { Value, Fails, AtError5 };
+    struct Prefix {
+        const char* text;
+        Outcome outcome;
+        Value80 value = {};
+    };
+    const Prefix cases[] = {
+        {"+5", Outcome::Value, v80(5)},
+        {"-5", Outcome::Value, neg80(5)},
+        {"\\5", Outcome::Value, neg80(6)},
+        {"!5", Outcome::Value, neg80(6)},
+        {".NOT.5", Outcome::Value, neg80(6)},
+        {">$1234", Outcome::Value, v80(0x12)},
+        {".HIGH.$1234", Outcome::Value, v80(0x12)},
+        {"<$1234", Outcome::Value, v80(0x34)},
+        {".LOW.$1234", Outcome::Value, v80(0x34)},
+        {"<<$1234", Outcome::Value, v80(0x34)},
+        {">>$1234", Outcome::Value, v80(0)},
+        {"^5", Outcome::Fails},
+        {"/5", Outcome::AtError5},
+        {"&5", Outcome::AtError5},
+        {".AND.5", Outcome::AtError5},
+        {".OR.5", Outcome::AtError5},
+        {".XOR.5", Outcome::AtError5},
+        {"=5", Outcome::AtError5},
+        {".EQ.5", Outcome::AtError5},
+        {".GT.5", Outcome::AtError5},
+        {".LT.5", Outcome::AtError5},
+        {".UGT.5", Outcome::AtError5},
+        {".ULT.5", Outcome::AtError5},
+        {".SHR.5", Outcome::AtError5},
+        {".SHL.5", Outcome::AtError5},
+        {".MOD.5", Outcome::AtError5},
+    };
+    for (const Prefix& c : cases) {
+        SCOPED_TRACE(c.text);
+        env.platform.output.clear();
+        Env::Eval r = env.eval(c.text);
+        bool message = env.platform.output == "at error 5\n";
+        switch (c.outcome) {
+        case Outcome::Value:
+            EXPECT_TRUE(r.ok);
+            EXPECT_EQ(r.error, ErrorCode::None);
+            EXPECT_EQ(r.value, c.value);
+            break;
+        case Outcome::Fails:
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ErrorCode::None);
+            EXPECT_FALSE(message);
+            break;
+        case Outcome::AtError5:
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ErrorCode::SyntaxError);
+            EXPECT_TRUE(message);
+            break;
+        }
+    }
 }
 
 TEST(Evaluator, WhereTheExpressionEnds) {
@@ -464,4 +530,125 @@ TEST(EntryPoints, FloatAndDouble) {
     EXPECT_EQ(one.value.byte(0), 0x00);
     EXPECT_EQ(one.value.byte(2), 0x80);
     EXPECT_EQ(one.value.byte(3), 0x3F);
+}
+
+// Every shortcut of evaluate gives what the stacks give: the value, the facts
+// about the operand, where the scan stops and the error, in both passes, for
+// operands the shortcuts take and ones they leave to the stacks.
+TEST(Evaluator, ShortcutsAgreeWithTheStacks) {
+    Env env;
+    auto defineAll = [&] {
+        env.define("LAB", 1, 0x1234);
+        env.define("lab_2", 2, 0x20);
+        env.define("EXT", 3, 0);
+        env.as.symbols.labelRecord->flags = symflag::Relocatable | symflag::External;
+        env.as.symbols.labelRecord->value = v80(2);
+        env.define("BACH", 4, 0x40);
+        env.define("?1", 4, 0x44);
+        env.define("LATER", 9, 0x90); // used on line 5: a forward reference
+        env.define("ABS", 3, 0x77, "EQU $77");
+        env.as.symbols.labelRecord->flags = symflag::Equ;
+    };
+    const std::vector<std::string> terms = {"LAB",    "lab_2",
+                                            "EXT",    "BACH",
+                                            "?1",     "LATER",
+                                            "ABS",    "NOWHERE",
+                                            "FFH",    "$1F",
+                                            "1FH",    "1fh",
+                                            "%1010",  "1010B",
+                                            "@17",    "17Q",
+                                            "31",     "31D",
+                                            "12X",    "19B",
+                                            "$",      "*",
+                                            "0",      "65535",
+                                            "$1234:", "1:",
+                                            "$G",     "%",
+                                            "@",      "_x",
+                                            "a$b",    "'A'",
+                                            "'AB'",   "\"C\"",
+                                            "''''",   "'CR'",
+                                            "\"D",    "N234567890123456789012345678901234567"};
+    const std::vector<std::string> before = {"", "-", "+", "<", ">", "(", "\\"};
+    const std::vector<std::string> after = {"",   ",X",   " ;c", "\t", "]",      ")",
+                                            "+1", "-LAB", "*2",  " x", ".AND.3", "H"};
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 2) env.secondPass();
+        defineAll();
+        for (int radix : {0, 16}) {
+            env.as.expr.defaultRadix = radix;
+            for (const std::string& b : before)
+                for (const std::string& t : terms)
+                    for (const std::string& a : after) {
+                        std::string operand = b + t + a;
+                        SCOPED_TRACE(operand + (pass == 1 ? " (pass 1)" : " (pass 2)") +
+                                     (radix ? " RADIX 16" : ""));
+                        Env::Eval fast = env.eval(operand, evaluate, 5);
+                        ExprState shortcut = env.as.expr;
+                        int stop = env.as.line.scanPtr;
+                        Env::Eval general = env.eval(operand, evaluateGeneral, 5);
+                        const ExprState& e = env.as.expr;
+                        ASSERT_EQ(fast.ok, general.ok);
+                        ASSERT_EQ(fast.error, general.error);
+                        ASSERT_EQ(fast.value, general.value);
+                        ASSERT_EQ(stop, env.as.line.scanPtr);
+                        ASSERT_EQ(shortcut.result.negative, e.result.negative);
+                        ASSERT_EQ(shortcut.result.complemented, e.result.complemented);
+                        ASSERT_EQ(shortcut.result.hadOperator, e.result.hadOperator);
+                        ASSERT_EQ(shortcut.result.segment, e.result.segment);
+                        ASSERT_EQ(shortcut.termCounter, e.termCounter);
+                        ASSERT_EQ(shortcut.plainString, e.plainString);
+                        const OperandToken &s = shortcut.slots[1], &g = e.slots[1];
+                        ASSERT_EQ(s.external, g.external);
+                        ASSERT_EQ(s.relocatable, g.relocatable);
+                        ASSERT_EQ(s.forward, g.forward);
+                        ASSERT_EQ(s.directPage, g.directPage);
+                        ASSERT_EQ(s.lowByte, g.lowByte);
+                        ASSERT_EQ(s.highByte, g.highByte);
+                        ASSERT_EQ(s.externNumber, g.externNumber);
+                        ASSERT_EQ(s.sectionNumber, g.sectionNumber);
+                    }
+        }
+        env.as.expr.defaultRadix = 0;
+    }
+}
+
+// A quiet pass 1 passes over the operands that decide no size (immediates,
+// branch targets, data items, register lists and pairs) instead of
+// evaluating them: the object file is the one a run that evaluates them in
+// pass 1 writes.
+TEST(EntryPoints, QuietPassOneSkipsOnlyWhatDecidesNothing) {
+    const std::string source = " EXTERN FAR,NEAR\n"
+                               "START LDA #$12\n"
+                               " LDB #FAR\n"
+                               " LDX #START\n"
+                               " BRA FAR\n"
+                               " BSR NEAR\n"
+                               " BNE ?1\n"
+                               "?1 BEQ LATER\n"
+                               " LBRA FAR\n"
+                               " LBSR 12#3\n"
+                               " ANDCC #$AF\n"
+                               " ORCC #%0101\n"
+                               " CWAI #@17\n"
+                               " FCB 1,$2,FAR,START,'A',12X,%,@\n"
+                               " FDB FAR,NEAR,1FH,$,START\n"
+                               " BRA $\n"
+                               " PSHS A,B,X\n"
+                               " PULU CC,DP,PC\n"
+                               " TFR A,B\n"
+                               " EXG X,Y\n"
+                               " TFR A,X\n"
+                               " PSHS A,FOO\n"
+                               " EXG D\n"
+                               " LDA #BACH\n"
+                               "BACH NOP\n"
+                               "LATER RTS\n"
+                               " END\n";
+    // Its errors (12#3, 12X, % and @, the register pairs and list) make the run fail: the object file is kept.
+    Result quiet = assemble(source, {"-q", "-N", "--keep-object"});
+    Result loud = assemble(source, {"-N", "--keep-object"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.status, loud.status);
+    ASSERT_FALSE(quiet.platform.files["prog.obj"].empty());
+    EXPECT_EQ(quiet.platform.files["prog.obj"], loud.platform.files["prog.obj"]);
 }
