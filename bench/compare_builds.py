@@ -29,7 +29,8 @@ DATE = re.compile(rb"(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|
 
 # Listing modes every input is assembled in besides its own command line.
 MODES = [["-q", "{name}", "-N"], ["-q", "{name}", "out", "-DX"], ["{name}", "out", "-T"],
-         ["-q", "--diagnostics", "{name}", "-ET"], ["-q", "{name}", "-LT"], ["{name}", "-N"]]
+         ["-q", "--diagnostics", "{name}", "-ET"], ["-q", "{name}", "-LT"], ["{name}", "-N"],
+         ["-q", "{name}", "out", "--cycles", "-DX"]]
 
 
 def masked(data):

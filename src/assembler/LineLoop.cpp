@@ -32,22 +32,6 @@ void resetLineStates(Assembler& as) {
     as.cpu.resetLine();
 }
 
-// A line's code count added to an 80-bit counter: as addToValue, but the
-// count is never negative, so the addition needs no sign extension.
-// Done on the two 64-bit halves, which GCC otherwise moves through the stack.
-void addCount(Value80& value, int count) {
-    static_assert(Value80::kMask == (static_cast<Value80::Wide>(1) << 80) - 1);
-    uint64_t low = static_cast<uint64_t>(value.bits);
-    uint64_t sum = low + static_cast<uint32_t>(count);
-    // Without a carry out of the low half, the high half stays as it is.
-    if (sum >= low) [[likely]] {
-        value.bits = (value.bits >> 64) << 64 | sum;
-        return;
-    }
-    uint64_t high = (static_cast<uint64_t>(value.bits >> 64) + 1) & 0xFFFF; // bits 64 to 79
-    value.bits = static_cast<Value80::Wide>(high) << 64 | sum;
-}
-
 void accountPreviousLine(Assembler& as) {
     LineState& line = as.line;
     // Code marks its section used in both passes: a later ORG then moves the
@@ -60,7 +44,7 @@ void accountPreviousLine(Assembler& as) {
     as.object.resetLine();
     if (line.codeCount != 0) {
         line.sectionUsed = true;
-        addCount(line.sectionByteCount, line.codeCount);
+        addCount(line.sectionByteCount, static_cast<uint32_t>(line.codeCount));
     }
 }
 
@@ -422,7 +406,7 @@ bool assembleOneLine(Assembler& as) {
     if (next == Next::EndCheck) endOfOperandCheck(as);
 
     if (!lineIsListed(as)) {
-        if (line.codeCount != 0) addCount(line.locationCounter, line.codeCount);
+        if (line.codeCount != 0) addCount(line.locationCounter, static_cast<uint32_t>(line.codeCount));
         return true;
     }
     listLine(as);

@@ -76,6 +76,7 @@ struct Settings {
     // Long options.
     bool diagnostics = false;     // --diagnostics: pass-2 errors also as FILE:LINE:COLUMN: on standard error
     bool absoluteTargets = false; // --absolute-targets: an absolute branch target is an address
+    bool listCycles = false;      // --cycles: the listing shows each instruction's cycle count
     SyntaxRules syntax;           // --syntax
     struct Define {
         std::string name;

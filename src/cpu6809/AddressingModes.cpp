@@ -3,6 +3,7 @@
 #include "cpu6809/Cpu.h"
 #include "expr/Expr.h"
 #include "expr/Terms.h"
+#include "isa/IndexedForms.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
@@ -16,6 +17,67 @@ namespace {
 
 // None: the no-offset form ,R, which 0,R takes where the syntax says so.
 enum class OffsetSize { None, Five, Eight, Sixteen };
+
+// The postbytes of the indexed forms, with X as the register (whose code is
+// 0), as the instruction set's table of them has them.
+using isa::IndexKind;
+constexpr uint8_t postbyteOf(IndexKind kind, bool indirect) {
+    for (const isa::IndexedForm& f : isa::kIndexedForms)
+        if (f.kind == kind && f.indirect == indirect) return f.pattern;
+    return 0xFF;
+}
+constexpr uint8_t kOffset5 = postbyteOf(IndexKind::Offset5, false);
+constexpr uint8_t kNoOffset = postbyteOf(IndexKind::NoOffset, false);
+constexpr uint8_t kIncrement1 = postbyteOf(IndexKind::Increment1, false);
+constexpr uint8_t kIncrement2 = postbyteOf(IndexKind::Increment2, false);
+constexpr uint8_t kDecrement1 = postbyteOf(IndexKind::Decrement1, false);
+constexpr uint8_t kDecrement2 = postbyteOf(IndexKind::Decrement2, false);
+constexpr uint8_t kIndirectIncrement2 = postbyteOf(IndexKind::Increment2, true);
+constexpr uint8_t kIndirectDecrement2 = postbyteOf(IndexKind::Decrement2, true);
+constexpr uint8_t kIndirectNoOffset = postbyteOf(IndexKind::NoOffset, true);
+constexpr uint8_t kExtendedIndirect = postbyteOf(IndexKind::ExtendedIndirect, true);
+// The forms of n,R and n,PCR, plain and indirect, by offset size.
+constexpr std::array<uint8_t, 2> kOffset8 = {postbyteOf(IndexKind::Offset8, false),
+                                             postbyteOf(IndexKind::Offset8, true)};
+constexpr std::array<uint8_t, 2> kOffset16 = {postbyteOf(IndexKind::Offset16, false),
+                                              postbyteOf(IndexKind::Offset16, true)};
+constexpr std::array<uint8_t, 2> kPcr8 = {postbyteOf(IndexKind::Pcr8, false),
+                                          postbyteOf(IndexKind::Pcr8, true)};
+constexpr std::array<uint8_t, 2> kPcr16 = {postbyteOf(IndexKind::Pcr16, false),
+                                           postbyteOf(IndexKind::Pcr16, true)};
+// And of the accumulator offsets, by register code A, B or D.
+constexpr std::array<uint8_t, 2> kAccumulatorA = {postbyteOf(IndexKind::AccumulatorA, false),
+                                                  postbyteOf(IndexKind::AccumulatorA, true)};
+constexpr std::array<uint8_t, 2> kAccumulatorB = {postbyteOf(IndexKind::AccumulatorB, false),
+                                                  postbyteOf(IndexKind::AccumulatorB, true)};
+constexpr std::array<uint8_t, 2> kAccumulatorD = {postbyteOf(IndexKind::AccumulatorD, false),
+                                                  postbyteOf(IndexKind::AccumulatorD, true)};
+constexpr bool everyFormFound() {
+    for (uint8_t p : {kNoOffset, kIncrement1, kIncrement2, kDecrement1, kDecrement2, kIndirectIncrement2,
+                      kIndirectDecrement2, kIndirectNoOffset, kExtendedIndirect})
+        if (p == 0xFF) return false;
+    for (const auto& pair : {kOffset8, kOffset16, kPcr8, kPcr16, kAccumulatorA, kAccumulatorB, kAccumulatorD})
+        if (pair[0] == 0xFF || pair[1] == 0xFF) return false;
+    return kOffset5 == reg::X;
+}
+static_assert(everyFormFound(), "every form the operands write is in the table");
+// The codes of X, Y, U and S are the register-select bits of the postbyte,
+// which is how they are ORed into it.
+constexpr bool indexRegisterCodesSelect() {
+    for (const isa::RegisterName& r : isa::kRegisterNames) {
+        bool index = r.reg == isa::Register::X || r.reg == isa::Register::Y || r.reg == isa::Register::U ||
+                     r.reg == isa::Register::S;
+        if (index && ((r.code & ~0x60) != 0 || isa::kIndexRegisters[isa::indexRegister(r.code)] != r.reg))
+            return false;
+    }
+    return true;
+}
+static_assert(indexRegisterCodesSelect(), "X, Y, U and S select their register in the postbyte");
+
+// The form of an accumulator offset A,R, B,R or D,R.
+constexpr uint8_t accumulatorPostbyte(uint8_t acc, bool indirect) {
+    return (acc == reg::A ? kAccumulatorA : acc == reg::B ? kAccumulatorB : kAccumulatorD)[indirect];
+}
 
 bool isIndexRegister(uint8_t code) {
     return code == reg::X || code == reg::Y || code == reg::U || code == reg::S;
@@ -186,18 +248,17 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     const OperandToken& t = item(as);
     Value80& v = operandValue(as);
     uint8_t& post = as.cpu.postbyte;
-    uint8_t indirectBit = indirect ? 0x10 : 0x00;
     if (size == OffsetSize::None) {
-        post = static_cast<uint8_t>(0x84 | registerCode);
+        post = static_cast<uint8_t>(kNoOffset | registerCode);
         return;
     }
     if (size == OffsetSize::Five) {
-        post = static_cast<uint8_t>((v.byte(0) & 0x1F) | registerCode);
+        post = static_cast<uint8_t>(kOffset5 | (v.byte(0) & 0x1F) | registerCode); // the offset in bits 0-4
         return;
     }
     if (size == OffsetSize::Eight) {
         if (pc) {
-            post = static_cast<uint8_t>(0x8C | indirectBit);
+            post = kPcr8[indirect];
             // The offset was computed for the 16-bit form, one byte longer.
             if (as.cpu.pcDisplacement) addToValue(v, 1, 10);
             checkForcedEight(as, true);
@@ -206,13 +267,13 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
         checkForcedEight(as, false);
         bool forced = as.cpu.forcedOffsetBits == 8;
         if (indirect && !forced && !t.external && !t.relocatable && v.byte(0) == 0) {
-            post = static_cast<uint8_t>(0x94 | registerCode);
+            post = static_cast<uint8_t>(kIndirectNoOffset | registerCode);
             return;
         }
-        post = static_cast<uint8_t>(0x88 | indirectBit | registerCode);
+        post = static_cast<uint8_t>(kOffset8[indirect] | registerCode);
         return;
     }
-    post = static_cast<uint8_t>((pc ? 0x8D : 0x89 | registerCode) | indirectBit);
+    post = pc ? kPcr16[indirect] : static_cast<uint8_t>(kOffset16[indirect] | registerCode);
 }
 
 // What ends the expression of [n] or [n,R], of an operand n or n,R, and of <n,R or >n,R.
@@ -283,7 +344,7 @@ AddressingMode expressionIndexed(Assembler& as, int commaAt) {
         reportError(as, ErrorCode::IllegalAddressingMode);
         bool twice = line.at(line.scanPtr + 1) == '-';
         line.scanPtr += twice ? 2 : 1;
-        as.cpu.postbyte = twice ? 0x83 : 0x82;
+        as.cpu.postbyte = twice ? kDecrement2 : kDecrement1;
         if (lookupRegister(as) && isIndexRegister(as.cpu.registerCode))
             as.cpu.postbyte |= as.cpu.registerCode;
         operandValue(as) = Value80();
@@ -301,7 +362,7 @@ AddressingMode expressionIndexed(Assembler& as, int commaAt) {
     if (line.cur() == '+') {
         bool twice = line.at(line.scanPtr + 1) == '+';
         line.scanPtr += twice ? 2 : 1;
-        as.cpu.postbyte = static_cast<uint8_t>((twice ? 0x81 : 0x80) | r);
+        as.cpu.postbyte = static_cast<uint8_t>((twice ? kIncrement2 : kIncrement1) | r);
         operandValue(as) = Value80();
         return AddressingMode::Indexed;
     }
@@ -319,15 +380,15 @@ AddressingMode indirect(Assembler& as) {
         bool decrement = line.cur() == '-' && line.at(line.scanPtr + 1) == '-';
         if (decrement) {
             line.scanPtr += 2;
-            post = 0x93;
+            post = kIndirectDecrement2;
         } else if (line.cur() == '-') {
             reportError(as, ErrorCode::IllegalAddressingMode);
-            post = 0x93;
+            post = kIndirectDecrement2;
             return AddressingMode::Indexed;
         }
         if (!lookupRegister(as)) {
             reportError(as, ErrorCode::IllegalAddressingMode);
-            if (!decrement) post = 0x94;
+            if (!decrement) post = kIndirectNoOffset;
             return AddressingMode::Indexed;
         }
         uint8_t r = as.cpu.registerCode;
@@ -336,11 +397,11 @@ AddressingMode indirect(Assembler& as) {
             r = 0;
         }
         if (!decrement) {
-            post = 0x94;
+            post = kIndirectNoOffset;
             if (line.cur() == '+') {
                 if (line.at(line.scanPtr + 1) == '+') {
                     line.scanPtr += 2;
-                    post = 0x91;
+                    post = kIndirectIncrement2;
                 } else {
                     reportError(as, ErrorCode::IllegalAddressingMode);
                 }
@@ -355,7 +416,7 @@ AddressingMode indirect(Assembler& as) {
     int registerStart = line.scanPtr;
     if (!forced && lookupRegister(as)) {
         uint8_t acc = as.cpu.registerCode;
-        post = acc == reg::A ? 0x96 : acc == reg::B ? 0x95 : 0x9B;
+        post = accumulatorPostbyte(acc, true);
         if (warningDue(as, Warning::RegisterName)) accumulatorOffset(as, registerStart, line.scanPtr);
         if (acc != reg::A && acc != reg::B && acc != reg::D) reportError(as, ErrorCode::IllegalRegister);
         if (!comma(as)) return AddressingMode::Indexed;
@@ -368,7 +429,7 @@ AddressingMode indirect(Assembler& as) {
         commaAt = findInLine<kEndsIndirectOffset>(line, line.scanPtr);
         if (line.at(commaAt) != ',') {
             evalUnsigned16(as);
-            post = 0x9F;
+            post = kExtendedIndirect;
             closingBracket(as);
             return AddressingMode::Indexed;
         }
@@ -376,7 +437,7 @@ AddressingMode indirect(Assembler& as) {
     line.scanPtr = commaAt + 1;
     if (!lookupRegister(as) || (!isIndexRegister(as.cpu.registerCode) && as.cpu.registerCode != reg::PC)) {
         reportError(as, ErrorCode::IllegalRegister);
-        post = 0x99;
+        post = kOffset16[true];
         return AddressingMode::Indexed;
     }
     if (!offsetAndRegister(as, start, as.cpu.registerCode, true, commaAt, line.scanPtr) ||
@@ -450,21 +511,21 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
         return AddressingMode::Extended;
     case ',': {
         ++line.scanPtr;
-        uint8_t base = 0x84;
+        uint8_t base = kNoOffset;
         if (line.cur() == '-') {
             bool twice = line.at(line.scanPtr + 1) == '-';
             line.scanPtr += twice ? 2 : 1;
-            base = twice ? 0x83 : 0x82;
+            base = twice ? kDecrement2 : kDecrement1;
         }
         cpu.postbyte = base;
         operandValue(as) = Value80();
         if (!indexRegister(as)) return AddressingMode::Indexed;
         char after = line.cur();
         if (after != '+' && !isOperandEnd(after)) reportError(as, ErrorCode::IllegalAddressingMode);
-        if (base == 0x84 && after == '+') {
+        if (base == kNoOffset && after == '+') {
             bool twice = line.at(line.scanPtr + 1) == '+';
             line.scanPtr += twice ? 2 : 1;
-            cpu.postbyte = twice ? 0x81 : 0x80;
+            cpu.postbyte = twice ? kIncrement2 : kIncrement1;
         }
         cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
@@ -481,7 +542,7 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
             return AddressingMode::Indexed;
         }
         if (warningDue(as, Warning::RegisterName)) accumulatorOffset(as, registerStart, line.scanPtr);
-        cpu.postbyte = acc == reg::A ? 0x86 : acc == reg::B ? 0x85 : 0x8B;
+        cpu.postbyte = accumulatorPostbyte(acc, false);
         if (comma(as) && indexRegister(as)) cpu.postbyte |= cpu.registerCode;
         return AddressingMode::Indexed;
     }
@@ -515,37 +576,42 @@ void evaluatePcrOffset(Assembler& as) {
 
 void emitIndexedTail(Assembler& as) {
     LineState& line = as.line;
-    uint8_t post = as.cpu.postbyte;
+    const isa::IndexedForm* form = isa::indexedForm(as.cpu.postbyte);
+    if (form == nullptr) return; // a postbyte no form has: an error was reported
     const Value80& v = operandValue(as);
     auto word = [&] {
         line.appendCode(v.byte(1));
         line.appendCode(v.byte(0));
     };
-    if (post == 0x9F) {
+    switch (form->kind) {
+    case IndexKind::ExtendedIndirect:
         declareField(as, FieldKind::AddressField);
         word();
-        return;
-    }
-    if ((post & 0x80) == 0) return;
-    uint8_t form = post & 0x9F; // without the register bits
-    if (post == 0x8D || post == 0x9D) {
+        break;
+    case IndexKind::Pcr16: {
         const OperandToken& t = item(as);
         if (as.cpu.absoluteTarget)
             declareAbsoluteTarget(as, 2);
         else if (t.external || t.sectionNumber != line.currentSection)
             declareField(as, FieldKind::RelativeWordField);
         word();
-    } else if (form == 0x89 || form == 0x99) {
+        break;
+    }
+    case IndexKind::Offset16:
         declareField(as, FieldKind::OffsetWordField);
         word();
-    } else if (form == 0x88 || form == 0x98) {
+        break;
+    case IndexKind::Offset8:
         declareField(as, FieldKind::OffsetByteField);
         line.appendCode(v.byte(0));
-    } else if (post == 0x8C || post == 0x9C) {
+        break;
+    case IndexKind::Pcr8:
         // An 8-bit PC-relative offset reaches only its own section, where it
         // needs no fix-up: a target elsewhere takes the 16-bit form.
         if (as.cpu.absoluteTarget) declareAbsoluteTarget(as, 1);
         line.appendCode(v.byte(0));
+        break;
+    default: break; // the offset, if any, is in the postbyte
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // The 6809 instruction set: mnemonic and register tables, addressing modes,
 // instruction classes.
+#include "isa/Registers.h"
+
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace v6809 {
 
@@ -31,15 +35,47 @@ enum class InstructionClass : uint8_t {
 
 enum class AddressingMode : uint8_t { Immediate = 1, Direct = 2, Indexed = 3, Extended = 4 };
 
-// Register codes: X, Y, U and S are the register-select bits of the indexed postbyte.
+// Register codes, as the instruction set's register names have them: X, Y, U
+// and S are the register-select bits of the indexed postbyte.
 namespace reg {
-inline constexpr uint8_t X = 0x00, Y = 0x20, U = 0x40, S = 0x60, PC = 0x80;
-inline constexpr uint8_t A = 0x81, B = 0x82, D = 0x83, CC = 0x84, DP = 0x85;
+constexpr uint8_t codeOf(std::string_view name) {
+    for (const isa::RegisterName& r : isa::kRegisterNames)
+        if (r.name == name) return r.code;
+    return 0xFF;
+}
+inline constexpr uint8_t X = codeOf("X"), Y = codeOf("Y"), U = codeOf("U"), S = codeOf("S"),
+                         PC = codeOf("PC");
+inline constexpr uint8_t A = codeOf("A"), B = codeOf("B"), D = codeOf("D"), CC = codeOf("CC"),
+                         DP = codeOf("DP");
 } // namespace reg
 
+// An opcode as the assembler writes it: the page prefix ($10 or $11; 0 for
+// none) and the opcode byte.
+struct OpcodeBytes {
+    uint8_t prefix = 0;
+    uint8_t code = 0;
+    bool valid = false;
+};
+
+// What a mnemonic writes, taken from the instruction set's opcode map
+// (isa/Opcodes.h) when the tables are built: its opcode in each addressing
+// mode (by AddressingMode, Immediate first), or for the classes of one mode
+// the opcode in the first place; a short branch's long form; the fixed bytes
+// of a 6800-style mnemonic.
+struct MnemonicCode {
+    std::array<OpcodeBytes, 4> byMode{};
+    OpcodeBytes longForm{};
+    std::array<uint8_t, 4> sequence{};
+    uint8_t sequenceLength = 0;
+
+    constexpr const OpcodeBytes& in(AddressingMode mode) const {
+        return byMode[static_cast<size_t>(mode) - 1];
+    }
+    constexpr const OpcodeBytes& only() const { return byMode[0]; }
+};
+
 struct CpuState {
-    uint8_t opcodeByte1 = 0;
-    uint8_t opcodeByte2 = 0;
+    const MnemonicCode* code = nullptr; // of the mnemonic the line holds
     uint8_t postbyte = 0;
     bool prefixedOpcode = false;     // the opcode is two bytes long
     bool longBranchShort = false;    // LBRA, LBSR

@@ -47,18 +47,13 @@ bool skipValue(Assembler& as, int from) {
     return false;
 }
 
-// The opcode bytes of one addressing mode: the prefix when there is one, then
-// the opcode of the mode.
-struct Opcode {
-    bool prefixed;
-    uint8_t prefix;
-    uint8_t code;
-};
-
-void emitOpcode(Assembler& as, const Opcode& op) {
-    if (op.prefixed) emit(as, op.prefix);
+// An opcode: its page prefix when it has one, then the opcode byte.
+void emitOpcode(Assembler& as, const OpcodeBytes& op) {
+    if (op.prefix != 0) emit(as, op.prefix);
     emit(as, op.code);
 }
+
+const MnemonicCode& code(Assembler& as) { return *as.cpu.code; }
 
 // The operand bytes of a memory instruction in the mode parsed.
 void emitOperand(Assembler& as, AddressingMode mode, bool wordImmediate) {
@@ -89,61 +84,34 @@ void emitOperand(Assembler& as, AddressingMode mode, bool wordImmediate) {
 
 // An immediate operand where only the size counts: it has the size of the
 // register, whatever its value. An immediate store produces no bytes.
-bool immediateSizeOnly(Assembler& as, int width, bool prefixed, bool immediateAllowed) {
-    CpuState& cpu = as.cpu;
+bool immediateSizeOnly(Assembler& as, int width) {
     if (!skipValue(as, as.line.scanPtr + 1)) return false;
-    if (!immediateAllowed) return true;
-    if (prefixed) emit(as, cpu.opcodeByte1);
-    emit(as, prefixed ? cpu.opcodeByte2 : cpu.opcodeByte1);
+    const OpcodeBytes& op = code(as).in(AddressingMode::Immediate);
+    if (!op.valid) return true;
+    emitOpcode(as, op);
     emit(as, 0);
     if (width == 16) emit(as, 0);
     return true;
 }
 
-// The byte, word and store classes: opcode by mode from the 6809 opcode map.
-// Inline in each class, where the arguments are constants.
-[[gnu::always_inline]] inline void memoryClass(Assembler& as, int width, bool prefixed, bool immediateAllowed,
-                                               uint8_t (*opcodeFor)(uint8_t, AddressingMode)) {
+// The byte, word, store and memory classes: the opcode of the mode parsed,
+// as the opcode map gives it; a mode without one (an immediate store) is no
+// instruction. Inline in each class, where the width and whether the opcodes
+// have a page prefix (the mnemonic table checks it) are constants.
+template <int Width, bool Prefixed> [[gnu::always_inline]] inline void memoryClass(Assembler& as) {
     CpuState& cpu = as.cpu;
-    cpu.prefixedOpcode = prefixed;
-    if (as.line.cur() == '#' && immediateSizeOnly(as, width, prefixed, immediateAllowed)) return;
-    AddressingMode mode = parseOperand(as, width);
-    if (mode == AddressingMode::Immediate && !immediateAllowed) {
+    // A two-byte opcode moves the end of the instruction, from which n,PCR counts.
+    cpu.prefixedOpcode = Prefixed;
+    if (as.line.cur() == '#' && immediateSizeOnly(as, Width)) return;
+    AddressingMode mode = parseOperand(as, Width);
+    const OpcodeBytes& op = code(as).in(mode);
+    if (!op.valid) {
         illegalMode(as);
         return; // a store to an immediate produces no bytes at all
     }
-    uint8_t base = prefixed ? cpu.opcodeByte2 : cpu.opcodeByte1;
-    emitOpcode(as, {prefixed, cpu.opcodeByte1, opcodeFor(base, mode)});
-    emitOperand(as, mode, width == 16);
-}
-
-uint8_t orByMode(uint8_t base, AddressingMode mode) {
-    switch (mode) {
-    case AddressingMode::Immediate: return base;
-    case AddressingMode::Direct: return base | 0x10;
-    case AddressingMode::Indexed: return base | 0x20;
-    case AddressingMode::Extended: return base | 0x30;
-    }
-    return base;
-}
-
-// STS and STY: their stored opcode is the direct one.
-uint8_t storePrefixedByMode(uint8_t base, AddressingMode mode) {
-    switch (mode) {
-    case AddressingMode::Direct: return base | 0x10;
-    case AddressingMode::Indexed: return base ^ 0x30;
-    case AddressingMode::Extended: return base | 0x20;
-    default: return base;
-    }
-}
-
-// NEG, COM, JMP and the others: direct 0x, indexed 6x, extended 7x.
-uint8_t memoryModifyByMode(uint8_t base, AddressingMode mode) {
-    switch (mode) {
-    case AddressingMode::Indexed: return base | 0x60;
-    case AddressingMode::Extended: return base | 0x70;
-    default: return base;
-    }
+    if (Prefixed) emit(as, op.prefix);
+    emit(as, op.code);
+    emitOperand(as, mode, Width == 16);
 }
 
 bool fitsBits(const Value80& v, int bits) {
@@ -226,31 +194,39 @@ char upperAt(const LineState& line, int offset) {
     return static_cast<char>(line.at(line.scanPtr + offset) & ~0x20);
 }
 
+// A register's half of the TFR/EXG postbyte and its width, as the
+// instruction set has them.
+constexpr PairRegister pairHalf(isa::Register r) {
+    const isa::RegisterInfo& info = isa::registerInfo(r);
+    return {info.transferCode, info.bits == 8 ? Width::Byte : Width::Word};
+}
+
 // A register of TFR or EXG, read letter by letter; a trailing R of CCR and
 // PCR is taken too.
 PairRegister pairRegister(LineState& line) {
+    using R = isa::Register;
     char c = upperAt(line, 0);
-    auto take = [&](int n, uint8_t nibble, Width w) {
+    auto take = [&](int n, R r) {
         line.scanPtr += n;
-        return PairRegister{nibble, w};
+        return pairHalf(r);
     };
     switch (c) {
-    case 'A': return take(1, 0x8, Width::Byte);
-    case 'B': return take(1, 0x9, Width::Byte);
-    case 'D': return upperAt(line, 1) == 'P' ? take(2, 0xB, Width::Byte) : take(1, 0x0, Width::Word);
-    case 'X': return take(1, 0x1, Width::Word);
-    case 'Y': return take(1, 0x2, Width::Word);
-    case 'U': return take(1, 0x3, Width::Word);
-    case 'S': return take(1, 0x4, Width::Word);
+    case 'A': return take(1, R::A);
+    case 'B': return take(1, R::B);
+    case 'D': return upperAt(line, 1) == 'P' ? take(2, R::DP) : take(1, R::D);
+    case 'X': return take(1, R::X);
+    case 'Y': return take(1, R::Y);
+    case 'U': return take(1, R::U);
+    case 'S': return take(1, R::S);
     case 'P':
         if (upperAt(line, 1) != 'C') break;
-        return take(upperAt(line, 2) == 'R' ? 3 : 2, 0x5, Width::Word);
+        return take(upperAt(line, 2) == 'R' ? 3 : 2, R::PC);
     case 'C':
         if (upperAt(line, 1) != 'C') break;
-        return take(upperAt(line, 2) == 'R' ? 3 : 2, 0xA, Width::Byte);
+        return take(upperAt(line, 2) == 'R' ? 3 : 2, R::CC);
     default: break;
     }
-    return {0xB, Width::None}; // a letter that names nothing reads as DP
+    return {pairHalf(R::DP).nibble, Width::None}; // a letter that names nothing reads as DP
 }
 
 } // namespace
@@ -260,7 +236,7 @@ namespace cls {
 void registerPair(Assembler& as) {
     LineState& line = as.line;
     if (skipRegisters(as)) {
-        emit(as, as.cpu.opcodeByte1);
+        emitOpcode(as, code(as).only());
         emit(as, 0);
         return;
     }
@@ -282,59 +258,54 @@ void registerPair(Assembler& as) {
         if (r.width != first.width) reportError(as, ErrorCode::IllegalRegister);
         second = r.width == Width::None ? 0 : r.nibble;
     }
-    emit(as, as.cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     emit(as, static_cast<uint8_t>(first.nibble << 4 | second));
 }
 
+// The 6800-style mnemonics write the bytes of their 6809 equivalent; the
+// rest their opcode.
 void inherentOne(Assembler& as) {
-    emit(as, as.cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     as.line.flags.relaxedEndCheck = true;
 }
 
 void inherentTwo(Assembler& as) {
-    emit(as, as.cpu.opcodeByte1);
-    emit(as, as.cpu.opcodeByte2);
+    const MnemonicCode& c = code(as);
+    if (c.sequenceLength != 0)
+        for (int i = 0; i < c.sequenceLength; ++i) emit(as, c.sequence[static_cast<size_t>(i)]);
+    else
+        emitOpcode(as, c.only());
     as.line.flags.relaxedEndCheck = true;
 }
 
+// ABA, CBA and SBA go through the stack; TAB and TBA set the flags with
+// TSTA: the mnemonic table holds their bytes.
 void sequence6800(Assembler& as) {
-    // ABA, CBA and SBA go through the stack; TAB and TBA set the flags with TSTA.
-    struct Sequence {
-        char name[4];
-        uint8_t bytes[4];
-        int length;
-    };
-    static constexpr Sequence kSequences[] = {
-        {"ABA", {0x34, 0x04, 0xAB, 0xE0}, 4}, {"CBA", {0x34, 0x04, 0xA1, 0xE0}, 4},
-        {"SBA", {0x34, 0x04, 0xA0, 0xE0}, 4}, {"TAB", {0x1F, 0x89, 0x4D, 0}, 3},
-        {"TBA", {0x1F, 0x98, 0x4D, 0}, 3},
-    };
-    const char* word = as.line.symbolWork.data();
-    for (const Sequence& s : kSequences)
-        if (word[0] == s.name[0] && word[1] == s.name[1] && word[2] == s.name[2])
-            for (int i = 0; i < s.length; ++i) emit(as, s.bytes[i]);
+    const MnemonicCode& c = code(as);
+    for (int i = 0; i < c.sequenceLength; ++i) emit(as, c.sequence[static_cast<size_t>(i)]);
     as.line.flags.relaxedEndCheck = true;
 }
 
-// The bits of the PSH/PUL postbyte, by register code.
+// The bits of the PSH/PUL postbyte, by register code, from the stacking
+// order of the instruction set: D is A and B, and both U and S are the other
+// stack pointer's bit.
 constexpr auto kListBits = [] {
+    using R = isa::Register;
     std::array<uint8_t, 256> bits{};
-    bits[reg::CC] = 0x01;
-    bits[reg::A] = 0x02;
-    bits[reg::B] = 0x04;
-    bits[reg::D] = 0x06;
-    bits[reg::DP] = 0x08;
-    bits[reg::X] = 0x10;
-    bits[reg::Y] = 0x20;
-    bits[reg::U] = bits[reg::S] = 0x40; // the other stack pointer
-    bits[reg::PC] = 0x80;
+    for (const isa::RegisterName& r : isa::kRegisterNames)
+        for (unsigned b = 0; b < isa::kStackBits.size(); ++b) {
+            R s = isa::kStackBits[b];
+            bool stacked = s == r.reg || (r.reg == R::D && (s == R::A || s == R::B)) ||
+                           (b == isa::kOtherStackBit && (r.reg == R::U || r.reg == R::S));
+            if (stacked) bits[r.code] = static_cast<uint8_t>(bits[r.code] | 1u << b);
+        }
     return bits;
 }();
 
 void registerList(Assembler& as) {
     LineState& line = as.line;
     if (skipRegisters(as)) {
-        emit(as, as.cpu.opcodeByte1);
+        emitOpcode(as, code(as).only());
         emit(as, 0);
         return;
     }
@@ -354,28 +325,28 @@ void registerList(Assembler& as) {
         ++line.scanPtr;
         skipBlanks(line);
     }
-    emit(as, as.cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     emit(as, mask);
 }
 
-void byteOperand(Assembler& as) { memoryClass(as, 8, false, true, orByMode); }
-void wordOperand(Assembler& as) { memoryClass(as, 16, false, true, orByMode); }
-void wordOperandPrefixed(Assembler& as) { memoryClass(as, 16, true, true, orByMode); }
-void store(Assembler& as) { memoryClass(as, 8, false, false, orByMode); }
-void jumpToSubroutine(Assembler& as) { memoryClass(as, 8, false, false, orByMode); }
-void storePrefixed(Assembler& as) { memoryClass(as, 8, true, false, storePrefixedByMode); }
-void memoryModify(Assembler& as) { memoryClass(as, 8, false, false, memoryModifyByMode); }
+void byteOperand(Assembler& as) { memoryClass<8, false>(as); }
+void wordOperand(Assembler& as) { memoryClass<16, false>(as); }
+void wordOperandPrefixed(Assembler& as) { memoryClass<16, true>(as); }
+void store(Assembler& as) { memoryClass<8, false>(as); }
+void jumpToSubroutine(Assembler& as) { memoryClass<8, false>(as); }
+void storePrefixed(Assembler& as) { memoryClass<8, true>(as); }
+void memoryModify(Assembler& as) { memoryClass<8, false>(as); }
 
 void immediateOnly(Assembler& as) {
     // Two bytes, whatever the operand. Without "#" a name may be a register,
     // which is not looked up: such an operand is always read.
     if (as.line.cur() == '#' && skipValue(as, as.line.scanPtr + 1)) {
-        emit(as, as.cpu.opcodeByte1);
+        emitOpcode(as, code(as).only());
         emit(as, 0);
         return;
     }
     AddressingMode mode = parseOperand(as, 8);
-    emit(as, as.cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     declareField(as, FieldKind::ImmediateByteField);
     emit(as, value(as).byte(0));
     if (mode != AddressingMode::Immediate) illegalMode(as);
@@ -383,7 +354,7 @@ void immediateOnly(Assembler& as) {
 
 void loadEffective(Assembler& as) {
     AddressingMode mode = parseOperand(as, 16);
-    emit(as, as.cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     emit(as, as.cpu.postbyte); // 00 after a non-indexed operand: the line keeps two bytes
     emitIndexedTail(as);
     if (mode != AddressingMode::Indexed) illegalMode(as);
@@ -394,19 +365,14 @@ void shortBranch(Assembler& as) {
     CpuState& cpu = as.cpu;
     if (as.expr.slot(1).external) {
         // A short branch cannot reach an external: it becomes the long form.
-        if (cpu.opcodeByte1 == 0x20 || cpu.opcodeByte1 == 0x8D) {
-            emit(as, cpu.opcodeByte2);
-        } else {
-            emit(as, 0x10);
-            emit(as, cpu.opcodeByte1);
-        }
+        emitOpcode(as, code(as).longForm);
         longDisplacement(as);
         return;
     }
     int32_t low = static_cast<int32_t>(value(as).low32());
     if (as.run.passNumber == 2 && (low < -128 || low > 127))
         jumpTooLarge(as, value(as), as.expr.slot(1).relocatable || cpu.absoluteTarget);
-    emit(as, cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     if (cpu.absoluteTarget) declareAbsoluteTarget(as, 1);
     emit(as, value(as).byte(0));
 }
@@ -414,15 +380,14 @@ void shortBranch(Assembler& as) {
 void longBranch(Assembler& as) {
     as.cpu.longBranchShort = true;
     if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
-    emit(as, as.cpu.opcodeByte1);
+    emitOpcode(as, code(as).only());
     longDisplacement(as);
 }
 
 void longBranchPrefixed(Assembler& as) {
     as.cpu.longBranchPrefixed = true;
     if (!skipValue(as, as.line.scanPtr)) evaluateBranchTarget(as);
-    emit(as, as.cpu.opcodeByte1);
-    emit(as, as.cpu.opcodeByte2);
+    emitOpcode(as, code(as).only());
     longDisplacement(as);
 }
 

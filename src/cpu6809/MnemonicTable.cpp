@@ -1,5 +1,6 @@
 #include "core/Assembler.h"
 #include "cpu6809/Cpu.h"
+#include "isa/Opcodes.h"
 #include "source/LetterGroups.h"
 
 #include <array>
@@ -13,81 +14,95 @@ namespace {
 
 using IC = InstructionClass;
 
+// The fixed bytes a 6800-style mnemonic stands for.
+struct Sequence {
+    std::array<uint8_t, 4> bytes{};
+    uint8_t length = 0;
+};
+template <typename... B> constexpr Sequence seq(B... bytes) {
+    return {{static_cast<uint8_t>(bytes)...}, static_cast<uint8_t>(sizeof...(bytes))};
+}
+
+// A mnemonic: its class, and the name the opcode map gives its opcodes when
+// it is an alias (LSL for ASL, CPX for CMPX, BHS for BCC); the opcodes
+// themselves come from the map. A 6800-style mnemonic has its bytes instead.
 struct MnemonicEntry {
     std::string_view name; // empty: closes a letter group
-    uint8_t opcodeByte1;
-    uint8_t opcodeByte2;
     InstructionClass cls;
+    std::string_view mapName = {};
+    Sequence sequence = {};
+
+    constexpr std::string_view opcodeName() const { return mapName.empty() ? name : mapName; }
 };
 
-constexpr MnemonicEntry end() { return {"", 0, 0, IC::InherentOne}; }
+constexpr MnemonicEntry end() { return {"", IC::InherentOne}; }
 
 // clang-format off
 // The 3-letter mnemonics, grouped by first letter, each group closed.
-// name    opcode1 opcode2 class
+// name   class                  opcode map name (an alias), 6800-style bytes
 constexpr auto kThreeLetter = std::to_array<MnemonicEntry>({
-    {"ABX", 0x3A, 0, IC::InherentOne},      {"ABA", 0, 0, IC::Sequence6800},
-    {"ASR", 0x07, 0, IC::MemoryModify},                  {"ASL", 0x08, 0, IC::MemoryModify},
+    {"ABX", IC::InherentOne},                      {"ABA", IC::Sequence6800, "", seq(0x34, 0x04, 0xAB, 0xE0)},
+    {"ASR", IC::MemoryModify},                     {"ASL", IC::MemoryModify},
     end(),
-    {"BRA", 0x20, 0x16, IC::ShortBranch},                {"BSR", 0x8D, 0x17, IC::ShortBranch},
-    {"BRN", 0x21, 0, IC::ShortBranch},                   {"BHI", 0x22, 0, IC::ShortBranch},
-    {"BLS", 0x23, 0, IC::ShortBranch},                   {"BCC", 0x24, 0, IC::ShortBranch},
-    {"BHS", 0x24, 0, IC::ShortBranch},                   {"BCS", 0x25, 0, IC::ShortBranch},
-    {"BLO", 0x25, 0, IC::ShortBranch},                   {"BNE", 0x26, 0, IC::ShortBranch},
-    {"BEQ", 0x27, 0, IC::ShortBranch},                   {"BVC", 0x28, 0, IC::ShortBranch},
-    {"BVS", 0x29, 0, IC::ShortBranch},                   {"BPL", 0x2A, 0, IC::ShortBranch},
-    {"BMI", 0x2B, 0, IC::ShortBranch},                   {"BGE", 0x2C, 0, IC::ShortBranch},
-    {"BLT", 0x2D, 0, IC::ShortBranch},                   {"BGT", 0x2E, 0, IC::ShortBranch},
-    {"BLE", 0x2F, 0, IC::ShortBranch},                   end(),
-    {"CLC", 0x1C, 0xFE, IC::InherentTwo},                {"CLI", 0x1C, 0xEF, IC::InherentTwo},
-    {"CLV", 0x1C, 0xFD, IC::InherentTwo},                {"CLF", 0x1C, 0xBF, IC::InherentTwo},
-    {"CBA", 0, 0, IC::Sequence6800},                     {"COM", 0x03, 0, IC::MemoryModify},
-    {"CLR", 0x0F, 0, IC::MemoryModify},                  {"CPX", 0x8C, 0, IC::WordOperand},
+    {"BRA", IC::ShortBranch},                      {"BSR", IC::ShortBranch},
+    {"BRN", IC::ShortBranch},                      {"BHI", IC::ShortBranch},
+    {"BLS", IC::ShortBranch},                      {"BCC", IC::ShortBranch},
+    {"BHS", IC::ShortBranch, "BCC"},               {"BCS", IC::ShortBranch},
+    {"BLO", IC::ShortBranch, "BCS"},               {"BNE", IC::ShortBranch},
+    {"BEQ", IC::ShortBranch},                      {"BVC", IC::ShortBranch},
+    {"BVS", IC::ShortBranch},                      {"BPL", IC::ShortBranch},
+    {"BMI", IC::ShortBranch},                      {"BGE", IC::ShortBranch},
+    {"BLT", IC::ShortBranch},                      {"BGT", IC::ShortBranch},
+    {"BLE", IC::ShortBranch},                      end(),
+    {"CLC", IC::InherentTwo, "", seq(0x1C, 0xFE)}, {"CLI", IC::InherentTwo, "", seq(0x1C, 0xEF)},
+    {"CLV", IC::InherentTwo, "", seq(0x1C, 0xFD)}, {"CLF", IC::InherentTwo, "", seq(0x1C, 0xBF)},
+    {"CBA", IC::Sequence6800, "", seq(0x34, 0x04, 0xA1, 0xE0)}, {"COM", IC::MemoryModify},
+    {"CLR", IC::MemoryModify},                     {"CPX", IC::WordOperand, "CMPX"},
     end(),
-    {"DAA", 0x19, 0, IC::InherentOne},                   {"DEX", 0x30, 0x1F, IC::InherentTwo},
-    {"DES", 0x32, 0x7F, IC::InherentTwo},                {"DEY", 0x31, 0x3F, IC::InherentTwo},
-    {"DEC", 0x0A, 0, IC::MemoryModify},                  end(),
-    {"EXG", 0x1E, 0, IC::RegisterPair},                  end(),
+    {"DAA", IC::InherentOne},                      {"DEX", IC::InherentTwo, "", seq(0x30, 0x1F)},
+    {"DES", IC::InherentTwo, "", seq(0x32, 0x7F)}, {"DEY", IC::InherentTwo, "", seq(0x31, 0x3F)},
+    {"DEC", IC::MemoryModify},                     end(),
+    {"EXG", IC::RegisterPair},                     end(),
     end(), // F
     end(), // G
     end(), // H
-    {"INX", 0x30, 0x01, IC::InherentTwo},                {"INS", 0x32, 0x61, IC::InherentTwo},
-    {"INY", 0x31, 0x21, IC::InherentTwo},                {"INC", 0x0C, 0, IC::MemoryModify},
+    {"INX", IC::InherentTwo, "", seq(0x30, 0x01)}, {"INS", IC::InherentTwo, "", seq(0x32, 0x61)},
+    {"INY", IC::InherentTwo, "", seq(0x31, 0x21)}, {"INC", IC::MemoryModify},
     end(),
-    {"JMP", 0x0E, 0, IC::MemoryModify},                  {"JSR", 0x8D, 0, IC::JumpToSubroutine},
+    {"JMP", IC::MemoryModify},                     {"JSR", IC::JumpToSubroutine},
     end(),
     end(), // K
-    {"LSR", 0x04, 0, IC::MemoryModify},                  {"LSL", 0x08, 0, IC::MemoryModify},
-    {"LDA", 0x86, 0, IC::ByteOperand},                   {"LDB", 0xC6, 0, IC::ByteOperand},
-    {"LDD", 0xCC, 0, IC::WordOperand},                   {"LDU", 0xCE, 0, IC::WordOperand},
-    {"LDX", 0x8E, 0, IC::WordOperand},                   {"LDS", 0x10, 0xCE, IC::WordOperandPrefixed},
-    {"LDY", 0x10, 0x8E, IC::WordOperandPrefixed},        end(),
-    {"MUL", 0x3D, 0, IC::InherentOne},                   end(),
-    {"NOP", 0x12, 0, IC::InherentOne},                   {"NEG", 0x00, 0, IC::MemoryModify},
+    {"LSR", IC::MemoryModify},                     {"LSL", IC::MemoryModify, "ASL"},
+    {"LDA", IC::ByteOperand},                      {"LDB", IC::ByteOperand},
+    {"LDD", IC::WordOperand},                      {"LDU", IC::WordOperand},
+    {"LDX", IC::WordOperand},                      {"LDS", IC::WordOperandPrefixed},
+    {"LDY", IC::WordOperandPrefixed},              end(),
+    {"MUL", IC::InherentOne},                      end(),
+    {"NOP", IC::InherentOne},                      {"NEG", IC::MemoryModify},
     end(),
-    {"ORA", 0x8A, 0, IC::ByteOperand},                   {"ORB", 0xCA, 0, IC::ByteOperand},
+    {"ORA", IC::ByteOperand},                      {"ORB", IC::ByteOperand},
     end(),
     end(), // P
     end(), // Q
-    {"RTI", 0x3B, 0, IC::InherentOne},                   {"RTS", 0x39, 0, IC::InherentOne},
-    {"ROR", 0x06, 0, IC::MemoryModify},                  {"ROL", 0x09, 0, IC::MemoryModify},
+    {"RTI", IC::InherentOne},                      {"RTS", IC::InherentOne},
+    {"ROR", IC::MemoryModify},                     {"ROL", IC::MemoryModify},
     end(),
-    {"SEX", 0x1D, 0, IC::InherentOne},                   {"SWI", 0x3F, 0, IC::InherentOne},
-    {"SEC", 0x1A, 0x01, IC::InherentTwo},                {"SEI", 0x1A, 0x10, IC::InherentTwo},
-    {"SEV", 0x1A, 0x02, IC::InherentTwo},                {"SEF", 0x1A, 0x40, IC::InherentTwo},
-    {"SBA", 0, 0, IC::Sequence6800},                     {"STA", 0x87, 0, IC::Store},
-    {"STB", 0xC7, 0, IC::Store},                         {"STD", 0xCD, 0, IC::Store},
-    {"STU", 0xCF, 0, IC::Store},                         {"STX", 0x8F, 0, IC::Store},
-    {"STS", 0x10, 0xDF, IC::StorePrefixed},              {"STY", 0x10, 0x9F, IC::StorePrefixed},
+    {"SEX", IC::InherentOne},                      {"SWI", IC::InherentOne},
+    {"SEC", IC::InherentTwo, "", seq(0x1A, 0x01)}, {"SEI", IC::InherentTwo, "", seq(0x1A, 0x10)},
+    {"SEV", IC::InherentTwo, "", seq(0x1A, 0x02)}, {"SEF", IC::InherentTwo, "", seq(0x1A, 0x40)},
+    {"SBA", IC::Sequence6800, "", seq(0x34, 0x04, 0xA0, 0xE0)}, {"STA", IC::Store},
+    {"STB", IC::Store},                            {"STD", IC::Store},
+    {"STU", IC::Store},                            {"STX", IC::Store},
+    {"STS", IC::StorePrefixed},                    {"STY", IC::StorePrefixed},
     end(),
-    {"TSX", 0x1F, 0x41, IC::InherentTwo},                {"TXS", 0x1F, 0x14, IC::InherentTwo},
-    {"TAP", 0x1F, 0x8A, IC::InherentTwo},                {"TPA", 0x1F, 0xA8, IC::InherentTwo},
-    {"TAB", 0, 0, IC::Sequence6800},                     {"TBA", 0, 0, IC::Sequence6800},
-    {"TST", 0x0D, 0, IC::MemoryModify},                  {"TFR", 0x1F, 0, IC::RegisterPair},
+    {"TSX", IC::InherentTwo, "", seq(0x1F, 0x41)}, {"TXS", IC::InherentTwo, "", seq(0x1F, 0x14)},
+    {"TAP", IC::InherentTwo, "", seq(0x1F, 0x8A)}, {"TPA", IC::InherentTwo, "", seq(0x1F, 0xA8)},
+    {"TAB", IC::Sequence6800, "", seq(0x1F, 0x89, 0x4D)}, {"TBA", IC::Sequence6800, "", seq(0x1F, 0x98, 0x4D)},
+    {"TST", IC::MemoryModify},                     {"TFR", IC::RegisterPair},
     end(),
     end(), // U
     end(), // V
-    {"WAI", 0x3C, 0xFF, IC::InherentTwo},                end(),
+    {"WAI", IC::InherentTwo, "", seq(0x3C, 0xFF)}, end(),
     end(), // X
     end(), // Y
     end(), // Z
@@ -96,65 +111,65 @@ constexpr auto kThreeLetter = std::to_array<MnemonicEntry>({
 
 // clang-format off
 // The 4-letter mnemonics.
-// name     opcode1 opcode2 class
+// name    class                  opcode map name (an alias), 6800-style bytes
 constexpr auto kFourLetter = std::to_array<MnemonicEntry>({
-    {"ASLA", 0x48, 0, IC::InherentOne},     {"ASLB", 0x58, 0, IC::InherentOne},
-    {"ASRA", 0x47, 0, IC::InherentOne},                  {"ASRB", 0x57, 0, IC::InherentOne},
-    {"ADCA", 0x89, 0, IC::ByteOperand},                  {"ADCB", 0xC9, 0, IC::ByteOperand},
-    {"ADDA", 0x8B, 0, IC::ByteOperand},                  {"ADDB", 0xCB, 0, IC::ByteOperand},
-    {"ANDA", 0x84, 0, IC::ByteOperand},                  {"ANDB", 0xC4, 0, IC::ByteOperand},
-    {"ADDD", 0xC3, 0, IC::WordOperand},                  end(),
-    {"BITA", 0x85, 0, IC::ByteOperand},                  {"BITB", 0xC5, 0, IC::ByteOperand},
+    {"ASLA", IC::InherentOne},                     {"ASLB", IC::InherentOne},
+    {"ASRA", IC::InherentOne},                     {"ASRB", IC::InherentOne},
+    {"ADCA", IC::ByteOperand},                     {"ADCB", IC::ByteOperand},
+    {"ADDA", IC::ByteOperand},                     {"ADDB", IC::ByteOperand},
+    {"ANDA", IC::ByteOperand},                     {"ANDB", IC::ByteOperand},
+    {"ADDD", IC::WordOperand},                     end(),
+    {"BITA", IC::ByteOperand},                     {"BITB", IC::ByteOperand},
     end(),
-    {"CLRA", 0x4F, 0, IC::InherentOne},                  {"CLRB", 0x5F, 0, IC::InherentOne},
-    {"COMA", 0x43, 0, IC::InherentOne},                  {"COMB", 0x53, 0, IC::InherentOne},
-    {"CLIF", 0x1C, 0xAF, IC::InherentTwo},               {"CMPA", 0x81, 0, IC::ByteOperand},
-    {"CMPB", 0xC1, 0, IC::ByteOperand},                  {"CMPX", 0x8C, 0, IC::WordOperand},
-    {"CMPD", 0x10, 0x83, IC::WordOperandPrefixed},       {"CMPS", 0x11, 0x8C, IC::WordOperandPrefixed},
-    {"CMPU", 0x11, 0x83, IC::WordOperandPrefixed},       {"CMPY", 0x10, 0x8C, IC::WordOperandPrefixed},
-    {"CWAI", 0x3C, 0, IC::ImmediateOnly},                end(),
-    {"DECA", 0x4A, 0, IC::InherentOne},                  {"DECB", 0x5A, 0, IC::InherentOne},
+    {"CLRA", IC::InherentOne},                     {"CLRB", IC::InherentOne},
+    {"COMA", IC::InherentOne},                     {"COMB", IC::InherentOne},
+    {"CLIF", IC::InherentTwo, "", seq(0x1C, 0xAF)}, {"CMPA", IC::ByteOperand},
+    {"CMPB", IC::ByteOperand},                     {"CMPX", IC::WordOperand},
+    {"CMPD", IC::WordOperandPrefixed},             {"CMPS", IC::WordOperandPrefixed},
+    {"CMPU", IC::WordOperandPrefixed},             {"CMPY", IC::WordOperandPrefixed},
+    {"CWAI", IC::ImmediateOnly},                   end(),
+    {"DECA", IC::InherentOne},                     {"DECB", IC::InherentOne},
     end(),
-    {"EORA", 0x88, 0, IC::ByteOperand},                  {"EORB", 0xC8, 0, IC::ByteOperand},
+    {"EORA", IC::ByteOperand},                     {"EORB", IC::ByteOperand},
     end(),
     end(), // F
     end(), // G
     end(), // H
-    {"INCA", 0x4C, 0, IC::InherentOne},                  {"INCB", 0x5C, 0, IC::InherentOne},
+    {"INCA", IC::InherentOne},                     {"INCB", IC::InherentOne},
     end(),
     end(), // J
     end(), // K
-    {"LSLA", 0x48, 0, IC::InherentOne},                  {"LSLB", 0x58, 0, IC::InherentOne},
-    {"LSRA", 0x44, 0, IC::InherentOne},                  {"LSRB", 0x54, 0, IC::InherentOne},
-    {"LBRA", 0x16, 0, IC::LongBranch},                   {"LBSR", 0x17, 0, IC::LongBranch},
-    {"LBRN", 0x10, 0x21, IC::LongBranchPrefixed},        {"LBHI", 0x10, 0x22, IC::LongBranchPrefixed},
-    {"LBLS", 0x10, 0x23, IC::LongBranchPrefixed},        {"LBCC", 0x10, 0x24, IC::LongBranchPrefixed},
-    {"LBHS", 0x10, 0x24, IC::LongBranchPrefixed},        {"LBCS", 0x10, 0x25, IC::LongBranchPrefixed},
-    {"LBLO", 0x10, 0x25, IC::LongBranchPrefixed},        {"LBNE", 0x10, 0x26, IC::LongBranchPrefixed},
-    {"LBEQ", 0x10, 0x27, IC::LongBranchPrefixed},        {"LBVC", 0x10, 0x28, IC::LongBranchPrefixed},
-    {"LBVS", 0x10, 0x29, IC::LongBranchPrefixed},        {"LBPL", 0x10, 0x2A, IC::LongBranchPrefixed},
-    {"LBMI", 0x10, 0x2B, IC::LongBranchPrefixed},        {"LBGE", 0x10, 0x2C, IC::LongBranchPrefixed},
-    {"LBLT", 0x10, 0x2D, IC::LongBranchPrefixed},        {"LBGT", 0x10, 0x2E, IC::LongBranchPrefixed},
-    {"LBLE", 0x10, 0x2F, IC::LongBranchPrefixed},        {"LEAX", 0x30, 0, IC::LoadEffective},
-    {"LEAY", 0x31, 0, IC::LoadEffective},                {"LEAS", 0x32, 0, IC::LoadEffective},
-    {"LEAU", 0x33, 0, IC::LoadEffective},                end(),
+    {"LSLA", IC::InherentOne, "ASLA"},             {"LSLB", IC::InherentOne, "ASLB"},
+    {"LSRA", IC::InherentOne},                     {"LSRB", IC::InherentOne},
+    {"LBRA", IC::LongBranch},                      {"LBSR", IC::LongBranch},
+    {"LBRN", IC::LongBranchPrefixed},              {"LBHI", IC::LongBranchPrefixed},
+    {"LBLS", IC::LongBranchPrefixed},              {"LBCC", IC::LongBranchPrefixed},
+    {"LBHS", IC::LongBranchPrefixed, "LBCC"},      {"LBCS", IC::LongBranchPrefixed},
+    {"LBLO", IC::LongBranchPrefixed, "LBCS"},      {"LBNE", IC::LongBranchPrefixed},
+    {"LBEQ", IC::LongBranchPrefixed},              {"LBVC", IC::LongBranchPrefixed},
+    {"LBVS", IC::LongBranchPrefixed},              {"LBPL", IC::LongBranchPrefixed},
+    {"LBMI", IC::LongBranchPrefixed},              {"LBGE", IC::LongBranchPrefixed},
+    {"LBLT", IC::LongBranchPrefixed},              {"LBGT", IC::LongBranchPrefixed},
+    {"LBLE", IC::LongBranchPrefixed},              {"LEAX", IC::LoadEffective},
+    {"LEAY", IC::LoadEffective},                   {"LEAS", IC::LoadEffective},
+    {"LEAU", IC::LoadEffective},                   end(),
     end(), // M
-    {"NEGA", 0x40, 0, IC::InherentOne},                  {"NEGB", 0x50, 0, IC::InherentOne},
+    {"NEGA", IC::InherentOne},                     {"NEGB", IC::InherentOne},
     end(),
-    {"ORCC", 0x1A, 0, IC::ImmediateOnly},                end(),
-    {"PSHS", 0x34, 0, IC::RegisterList},                 {"PULS", 0x35, 0, IC::RegisterList},
-    {"PSHU", 0x36, 0, IC::RegisterList},                 {"PULU", 0x37, 0, IC::RegisterList},
+    {"ORCC", IC::ImmediateOnly},                   end(),
+    {"PSHS", IC::RegisterList},                    {"PULS", IC::RegisterList},
+    {"PSHU", IC::RegisterList},                    {"PULU", IC::RegisterList},
     end(),
     end(), // Q
-    {"ROLA", 0x49, 0, IC::InherentOne},                  {"ROLB", 0x59, 0, IC::InherentOne},
-    {"RORA", 0x46, 0, IC::InherentOne},                  {"RORB", 0x56, 0, IC::InherentOne},
+    {"ROLA", IC::InherentOne},                     {"ROLB", IC::InherentOne},
+    {"RORA", IC::InherentOne},                     {"RORB", IC::InherentOne},
     end(),
-    {"SYNC", 0x13, 0, IC::InherentOne},                  {"SWI2", 0x10, 0x3F, IC::InherentTwo},
-    {"SWI3", 0x11, 0x3F, IC::InherentTwo},               {"SEIF", 0x1A, 0x50, IC::InherentTwo},
-    {"SBCA", 0x82, 0, IC::ByteOperand},                  {"SBCB", 0xC2, 0, IC::ByteOperand},
-    {"SUBA", 0x80, 0, IC::ByteOperand},                  {"SUBB", 0xC0, 0, IC::ByteOperand},
-    {"SUBD", 0x83, 0, IC::WordOperand},                  end(),
-    {"TSTA", 0x4D, 0, IC::InherentOne},                  {"TSTB", 0x5D, 0, IC::InherentOne},
+    {"SYNC", IC::InherentOne},                     {"SWI2", IC::InherentTwo},
+    {"SWI3", IC::InherentTwo},                     {"SEIF", IC::InherentTwo, "", seq(0x1A, 0x50)},
+    {"SBCA", IC::ByteOperand},                     {"SBCB", IC::ByteOperand},
+    {"SUBA", IC::ByteOperand},                     {"SUBB", IC::ByteOperand},
+    {"SUBD", IC::WordOperand},                     end(),
+    {"TSTA", IC::InherentOne},                     {"TSTB", IC::InherentOne},
     end(),
     end(), // U
     end(), // V
@@ -168,8 +183,7 @@ constexpr auto kFourLetter = std::to_array<MnemonicEntry>({
 // clang-format off
 // The only 5-letter mnemonic; its index has a group for A alone.
 constexpr auto kFiveLetter = std::to_array<MnemonicEntry>({
-    {"ANDCC", 0x1C, 0, IC::ImmediateOnly},
-    end(),
+    {"ANDCC", IC::ImmediateOnly},                  end(),
 });
 // clang-format on
 
@@ -197,16 +211,157 @@ constexpr size_t countNames(auto const& table) {
 static_assert(countNames(kThreeLetter) + countNames(kFourLetter) + countNames(kFiveLetter) == 166,
               "the instruction set has 166 mnemonics");
 
+// The opcodes of a mnemonic, from the opcode map.
+
+using isa::Mode;
+
+// The modes of the map a class takes, by AddressingMode (Immediate,
+// Direct, Indexed, Extended), or its one mode first; Mode::None where it
+// has no opcode.
+constexpr std::array<Mode, 4> classModes(InstructionClass cls) {
+    switch (cls) {
+    case IC::InherentOne:
+    case IC::InherentTwo: return {Mode::Inherent};
+    case IC::RegisterList: return {Mode::RegisterListS};
+    case IC::MemoryModify:
+    case IC::Store:
+    case IC::StorePrefixed:
+    case IC::JumpToSubroutine: return {Mode::None, Mode::Direct, Mode::Indexed, Mode::Extended};
+    case IC::ByteOperand: return {Mode::Immediate8, Mode::Direct, Mode::Indexed, Mode::Extended};
+    case IC::WordOperand:
+    case IC::WordOperandPrefixed: return {Mode::Immediate16, Mode::Direct, Mode::Indexed, Mode::Extended};
+    case IC::ImmediateOnly: return {Mode::Immediate8};
+    case IC::ShortBranch: return {Mode::Relative8};
+    case IC::LongBranch:
+    case IC::LongBranchPrefixed: return {Mode::Relative16};
+    case IC::RegisterPair: return {Mode::RegisterPair};
+    case IC::LoadEffective: return {Mode::Indexed};
+    case IC::Sequence6800:
+    case IC::Count: break;
+    }
+    return {};
+}
+
+// The opcode map's mnemonics packed a character a byte, once: a mnemonic
+// is looked up among them as one number.
+constexpr auto kMapKeys = [] {
+    std::array<uint64_t, isa::kOpcodeList.size()> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = packName(isa::kOpcodeList[i].mnemonic);
+    return keys;
+}();
+
+// The map's opcodes of `name` in each of `modes`, each valid when the map
+// holds it exactly once, in one walk over the map. A register list is
+// pushed or pulled on S or on U.
+constexpr std::array<OpcodeBytes, 4> mapOpcodes(std::string_view name, const std::array<Mode, 4>& modes) {
+    std::array<OpcodeBytes, 4> found{};
+    std::array<int, 4> count{};
+    uint64_t key = packName(name);
+    for (size_t i = 0; i < kMapKeys.size(); ++i) {
+        if (kMapKeys[i] != key) continue;
+        const isa::Opcode& op = isa::kOpcodeList[i];
+        for (size_t m = 0; m < modes.size(); ++m) {
+            bool list = modes[m] == Mode::RegisterListS && op.mode == Mode::RegisterListU;
+            if (modes[m] == Mode::None || (op.mode != modes[m] && !list)) continue;
+            found[m] = {op.page, op.code, true};
+            ++count[m];
+        }
+    }
+    for (size_t m = 0; m < modes.size(); ++m)
+        if (count[m] != 1) found[m] = {};
+    return found;
+}
+
+// The long form of a short branch: LBRA for BRA, LBSR for BSR, LBcc for Bcc.
+constexpr OpcodeBytes longForm(std::string_view name) {
+    std::array<char, 4> text{'L', name[0], name[1], name[2]};
+    return mapOpcodes(std::string_view(text.data(), text.size()), {Mode::Relative16})[0];
+}
+
+constexpr MnemonicCode codeOf(const MnemonicEntry& e) {
+    MnemonicCode code;
+    if (e.name.empty()) return code;
+    if (e.sequence.length != 0) {
+        code.sequence = e.sequence.bytes;
+        code.sequenceLength = e.sequence.length;
+        return code;
+    }
+    code.byMode = mapOpcodes(e.opcodeName(), classModes(e.cls));
+    if (e.cls == IC::ShortBranch) code.longForm = longForm(e.opcodeName());
+    return code;
+}
+
+// The code of every entry of a table, made once.
+template <size_t N> constexpr std::array<MnemonicCode, N> codesOf(const std::array<MnemonicEntry, N>& table) {
+    std::array<MnemonicCode, N> codes{};
+    for (size_t i = 0; i < N; ++i) codes[i] = codeOf(table[i]);
+    return codes;
+}
+constexpr auto kThreeLetterCodes = codesOf(kThreeLetter);
+constexpr auto kFourLetterCodes = codesOf(kFourLetter);
+constexpr auto kFiveLetterCodes = codesOf(kFiveLetter);
+
+// Every opcode a mnemonic needs is in the map, once, on the page its class
+// says, and the modes of a memory instruction keep the map's columns: what
+// the classes encoded by arithmetic before they read the map.
+constexpr bool codeFollowsTheMap(const MnemonicEntry& e, const MnemonicCode& code) {
+    if (e.name.empty()) return true;
+    if (e.cls == IC::Sequence6800 || (e.cls == IC::InherentTwo && e.sequence.length != 0))
+        return e.sequence.length != 0 && e.mapName.empty();
+    if (e.sequence.length != 0) return false;
+    std::array<Mode, 4> modes = classModes(e.cls);
+    for (size_t m = 0; m < modes.size(); ++m)
+        if ((modes[m] != Mode::None) != code.byMode[m].valid) return false;
+    uint8_t page = code.only().valid ? code.only().prefix : code.in(AddressingMode::Direct).prefix;
+    bool prefixed = e.cls == IC::InherentTwo || e.cls == IC::StorePrefixed ||
+                    e.cls == IC::WordOperandPrefixed || e.cls == IC::LongBranchPrefixed;
+    if ((page != 0) != prefixed) return false;
+    if (modes[1] == Mode::Direct) {
+        uint8_t direct = code.in(AddressingMode::Direct).code;
+        // Direct, indexed and extended lie in one row of the map: $0x, $6x
+        // and $7x for NEG and its kin, $9x to $Fx (by $10) for the others.
+        int step = e.cls == IC::MemoryModify ? 0x60 : 0x10;
+        if (code.in(AddressingMode::Indexed).code != direct + step ||
+            code.in(AddressingMode::Extended).code != direct + step + 0x10)
+            return false;
+        for (AddressingMode m : {AddressingMode::Indexed, AddressingMode::Extended})
+            if (code.in(m).prefix != page) return false;
+        const OpcodeBytes& immediate = code.in(AddressingMode::Immediate);
+        if (immediate.valid && (immediate.code != direct - 0x10 || immediate.prefix != page)) return false;
+    }
+    if (e.cls == IC::ShortBranch) {
+        // BRA and BSR become LBRA and LBSR, the others LBcc on page 2 with
+        // the same opcode.
+        const OpcodeBytes& l = code.longForm;
+        bool unconditional = e.opcodeName() == "BRA" || e.opcodeName() == "BSR";
+        if (!l.valid ||
+            (unconditional ? l.prefix != 0 : l.prefix != isa::kPage2 || l.code != code.only().code))
+            return false;
+    }
+    return true;
+}
+
+template <size_t N>
+constexpr bool tableFollowsTheMap(const std::array<MnemonicEntry, N>& table,
+                                  const std::array<MnemonicCode, N>& codes) {
+    for (size_t i = 0; i < N; ++i)
+        if (!codeFollowsTheMap(table[i], codes[i])) return false;
+    return true;
+}
+static_assert(tableFollowsTheMap(kThreeLetter, kThreeLetterCodes) &&
+                  tableFollowsTheMap(kFourLetter, kFourLetterCodes) &&
+                  tableFollowsTheMap(kFiveLetter, kFiveLetterCodes),
+              "every opcode of every mnemonic is in the map once, where its class puts it");
+
 // The three tables behind one index on the whole name, packed a character a
 // byte. The multiplier gives every name a slot of its own, so a lookup is one
-// probe; it finds what the letter groups hold.
+// probe.
 
 // What a lookup needs of an entry, held in the slot itself.
 struct IndexSlot {
     uint64_t key = 0;
     ClassHandler handler = nullptr;
-    uint8_t opcodeByte1 = 0;
-    uint8_t opcodeByte2 = 0;
+    MnemonicCode code;
 };
 
 constexpr size_t kIndexSize = 1024;
@@ -223,18 +378,18 @@ struct MnemonicIndex {
 constexpr MnemonicIndex kMnemonicIndex = [] {
     MnemonicIndex index;
     for (size_t i = 0; i < kIndexSize; ++i) index.slots[i].key = slotOf(0) == i ? ~uint64_t{0} : 0;
-    auto add = [&](const auto& table) {
-        for (const MnemonicEntry& e : table) {
+    auto add = [&](const auto& table, const auto& codes) {
+        for (size_t i = 0; i < table.size(); ++i) {
+            const MnemonicEntry& e = table[i];
             if (e.name.empty()) continue;
             IndexSlot& slot = index.slots[slotOf(packName(e.name))];
             if (slot.handler != nullptr) index.collision = true;
-            slot = {packName(e.name), kClassHandlers[static_cast<size_t>(e.cls)], e.opcodeByte1,
-                    e.opcodeByte2};
+            slot = {packName(e.name), kClassHandlers[static_cast<size_t>(e.cls)], codes[i]};
         }
     };
-    add(kThreeLetter);
-    add(kFourLetter);
-    add(kFiveLetter);
+    add(kThreeLetter, kThreeLetterCodes);
+    add(kFourLetter, kFourLetterCodes);
+    add(kFiveLetter, kFiveLetterCodes);
     return index;
 }();
 static_assert(!kMnemonicIndex.collision, "every mnemonic has a slot of its own");
@@ -273,8 +428,8 @@ bool lookupMnemonic(Assembler& as) {
         slot = &kMnemonicIndex.slots[slotOf(key)];
         if (slot->key != key) return false;
     }
-    as.cpu.opcodeByte1 = slot->opcodeByte1;
-    as.cpu.opcodeByte2 = slot->opcodeByte2;
+    as.cpu.code = &slot->code;
+    as.line.flags.lineIsInstruction = true;
     slot->handler(as);
     return true;
 }

@@ -17,25 +17,18 @@ struct RegisterEntry {
 
 constexpr RegisterEntry end() { return {"", 0}; }
 
-// clang-format off
-// Grouped by first letter, A to Y, each group closed.
-// name  registerCode
-constexpr auto kRegisters = std::to_array<RegisterEntry>({
-    {"A", reg::A}, end(),
-    {"B", reg::B}, end(),
-    {"CC", reg::CC}, {"CCR", reg::CC}, end(),
-    {"D", reg::D}, {"DP", reg::DP}, end(),
-    end(), end(), end(), end(), end(), end(), end(), end(), end(), end(), end(), // E to O
-    {"PC", reg::PC}, {"PCR", reg::PC}, end(),
-    end(), end(), // Q, R
-    {"S", reg::S}, end(),
-    end(), // T
-    {"U", reg::U}, end(),
-    end(), end(), // V, W
-    {"X", reg::X}, end(),
-    {"Y", reg::Y}, end(),
-});
-// clang-format on
+// The instruction set's register names (isa/Registers.h), grouped by first
+// letter, A to Y, each group closed.
+constexpr auto kRegisters = [] {
+    std::array<RegisterEntry, isa::kRegisterNames.size() + 25> table{};
+    size_t n = 0;
+    for (char letter = 'A'; letter <= 'Y'; ++letter) {
+        for (const isa::RegisterName& r : isa::kRegisterNames)
+            if (r.name[0] == letter) table[n++] = {r.name, r.code};
+        table[n++] = end();
+    }
+    return table;
+}();
 
 static_assert(lettersGrouped(kRegisters, 25, 1, 3), "one closed group per letter A to Y");
 constexpr auto kRegisterIndex = letterIndex<25>(kRegisters);

@@ -186,9 +186,10 @@ static_assert(lettersGrouped(kDirectives, 26, 1, 10), "one closed group per lett
 constexpr size_t kPackedName = 8;
 
 // The names of one handler make the same of a label, so that no alias lacks
-// the effect of the others. Under GCC's sanitizers two functions' addresses
-// compare to no constant: the builds without them make the check.
-#ifndef __SANITIZE_ADDRESS__
+// the effect of the others. (GCC's checks for null pointers, in the
+// sanitizer build, make no comparison of two functions' addresses a
+// constant: the other builds check it.)
+#if !defined(V6809_SANITIZE_BUILD)
 constexpr bool labelEffectsAgree() {
     for (const DirectiveEntry& a : kDirectives)
         for (const DirectiveEntry& b : kDirectives)
@@ -200,8 +201,7 @@ static_assert(labelEffectsAgree(), "every name of a handler has the same label e
 
 // The table behind one index on the whole name, packed a character a byte.
 // The multiplier gives every name a slot of its own, so a lookup is one
-// probe; it finds what the letter groups hold (every name of at most eight
-// characters stands in its letter's group).
+// probe; it holds every name of at most eight characters.
 
 struct IndexSlot {
     uint64_t key = 0; // no name packs to 0

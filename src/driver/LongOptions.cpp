@@ -51,6 +51,8 @@ Options (anywhere on the command line; "--" ends them):
   --depend FILE         write a make rule "OBJECT: SOURCE INCLUDE..." to FILE
   --keep-object         keep the object file of a failed assembly
   --absolute-targets    an absolute branch or n,PCR target is an address
+  --cycles              list each instruction's cycles: the base count, and
+                        after + what its postbyte or the run adds
   --syntax NAME         the source language: v6809 (the default) or motorola,
                         the rules of Motorola's assemblers: 'c constants,
                         operators left to right, names such as .LOOP, 0,X as
@@ -263,6 +265,8 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
             s.diagnostics = true;
         } else if (option == "--absolute-targets" && !inlineValue) {
             s.absoluteTargets = true;
+        } else if (option == "--cycles" && !inlineValue) {
+            s.listCycles = true;
         } else if (option == "--keep-object" && !inlineValue) {
             s.keepObject = true;
         } else if (option == "--no-warnings" && !inlineValue) {

@@ -58,4 +58,20 @@ constexpr void addToValue(Value80& value, int32_t addend, int byteCount = 10) {
     value.bits = (value.bits & ~low) | (sum & low);
 }
 
+// addToValue(value, count) for a count that is never negative, such as a
+// line's code count: the same result, with no sign to extend. Done on the two
+// 64-bit halves, which GCC otherwise moves through the stack.
+constexpr void addCount(Value80& value, uint32_t count) {
+    static_assert(Value80::kMask == (static_cast<Value80::Wide>(1) << 80) - 1);
+    uint64_t low = static_cast<uint64_t>(value.bits);
+    uint64_t sum = low + count;
+    // Without a carry out of the low half, the high half stays as it is.
+    if (sum >= low) [[likely]] {
+        value.bits = (value.bits >> 64) << 64 | sum;
+        return;
+    }
+    uint64_t high = (static_cast<uint64_t>(value.bits >> 64) + 1) & 0xFFFF; // bits 64 to 79
+    value.bits = static_cast<Value80::Wide>(high) << 64 | sum;
+}
+
 } // namespace v6809

@@ -1,6 +1,7 @@
 #include "link/FixUps.h"
 #include "link/Inputs.h"
 #include "link/Linker.h"
+#include "link/MapFile.h"
 #include "link/Placement.h"
 #include "link/Symbols.h"
 
@@ -26,6 +27,7 @@ bool linkInMemory(std::vector<ObjectBytes> inputs, const LinkOptions& options, L
     for (size_t a = 0; a < link.owner.size(); ++a) image.placed[a] = link.owner[a] != 0;
     image.hasStart = link.hasStart;
     image.start = static_cast<uint16_t>(link.start);
+    image.symbols = symbolList(link);
     return true;
 }
 

@@ -15,16 +15,17 @@ int digitValue(char c) {
     return 99;
 }
 
-std::optional<uint32_t> digits(std::string_view text, int radix) {
+std::optional<uint64_t> digits(std::string_view text, int radix) {
     if (text.empty()) return std::nullopt;
     uint64_t value = 0;
     for (char c : text) {
         int d = digitValue(c);
         if (d >= radix) return std::nullopt;
-        value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
-        if (value > UINT32_MAX) return std::nullopt;
+        const auto r = static_cast<uint64_t>(radix);
+        if (value > (UINT64_MAX - static_cast<uint64_t>(d)) / r) return std::nullopt;
+        value = value * r + static_cast<uint64_t>(d);
     }
-    return static_cast<uint32_t>(value);
+    return value;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -199,12 +200,34 @@ bool parseLinkArguments(const std::vector<std::string>& args, LinkOptions& optio
     return Parser(args, options, error).run();
 }
 
-std::optional<uint32_t> parseNumber(const std::string& text) {
-    std::string_view t(text);
+std::optional<uint64_t> parseWideNumber(std::string_view t) {
     if (t.size() > 1 && t[0] == '$') return digits(t.substr(1), 16);
     if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) return digits(t.substr(2), 16);
-    if (t.size() > 1 && (t.back() == 'H' || t.back() == 'h')) return digits(t.substr(0, t.size() - 1), 16);
+    if (t.size() > 1 && t[0] == '%') return digits(t.substr(1), 2);
+    if (t.size() > 1 && t[0] == '@') return digits(t.substr(1), 8);
+    if (t.size() > 1) {
+        const std::string_view body = t.substr(0, t.size() - 1);
+        switch (t.back()) {
+        case 'H':
+        case 'h': return digits(body, 16);
+        case 'B':
+        case 'b': return digits(body, 2);
+        case 'O':
+        case 'o':
+        case 'Q':
+        case 'q': return digits(body, 8);
+        case 'D':
+        case 'd': return digits(body, 10);
+        default: break;
+        }
+    }
     return digits(t, 10);
+}
+
+std::optional<uint32_t> parseNumber(const std::string& text) {
+    const std::optional<uint64_t> n = parseWideNumber(text);
+    if (!n || *n > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(*n);
 }
 
 std::string defaultOutputName(const std::string& firstInput, OutputFormat format) {

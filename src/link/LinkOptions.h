@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace v6809::link {
@@ -32,8 +33,11 @@ struct LinkOptions {
 // message (without the program's name) when they cannot be used.
 bool parseLinkArguments(const std::vector<std::string>& args, LinkOptions& options, std::string& error);
 
-// An address as the assembler writes numbers ($3000, 3000H, decimal) or as 0x3000.
+// A number as the assembler writes it ($3000, 3000H, %101, 101B, @17, 17O,
+// 17Q, 12288, 12288D) or as 0x3000; none above 32 bits.
 std::optional<uint32_t> parseNumber(const std::string& text);
+// The same up to 64 bits, for counts such as the simulator's cycles.
+std::optional<uint64_t> parseWideNumber(std::string_view text);
 
 // The output name used when -o is not given: the first input without its
 // extension, plus the format's usual one.

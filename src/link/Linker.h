@@ -22,6 +22,12 @@ struct ObjectBytes {
     std::vector<uint8_t> bytes;
 };
 
+// A symbol at its final address, as the symbol file lists it.
+struct SymbolAddress {
+    std::string name;
+    uint16_t address = 0;
+};
+
 // The product of a link in memory: the 64K image, which of its bytes code
 // records placed, and the start address.
 struct LinkedImage {
@@ -29,7 +35,8 @@ struct LinkedImage {
     std::vector<bool> placed;
     bool hasStart = false;
     uint16_t start = 0;
-    std::vector<std::string> errors; // the linker's messages, without its name
+    std::vector<SymbolAddress> symbols; // what --symbols would write
+    std::vector<std::string> errors;    // the linker's messages, without its name
 };
 
 // Links the inputs as v6809link does with `options` (whose inputs, output,

@@ -106,7 +106,7 @@ std::string mapText(const Link& link) {
     return out;
 }
 
-std::string symbolFileText(const Link& link) {
+std::vector<SymbolAddress> symbolList(const Link& link) {
     // One line a name, so that the file can be included: a public, else the
     // first input's symbol of that name.
     std::map<std::string, const LinkedSymbol*> byName;
@@ -114,19 +114,19 @@ std::string symbolFileText(const Link& link) {
         auto [at, added] = byName.emplace(s.name, &s);
         if (!added && s.isPublic && !at->second->isPublic) at->second = &s;
     }
-    struct Line {
-        unsigned address;
-        const std::string* name;
-    };
-    std::vector<Line> lines;
-    for (const auto& [name, s] : byName) lines.push_back({static_cast<unsigned>(s->value & 0xFFFF), &name});
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Line& a, const Line& b) { return a.address < b.address; });
+    std::vector<SymbolAddress> list;
+    for (const auto& [name, s] : byName) list.push_back({name, static_cast<uint16_t>(s->value & 0xFFFF)});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const SymbolAddress& a, const SymbolAddress& b) { return a.address < b.address; });
+    return list;
+}
+
+std::string symbolFileText(const Link& link) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
-    for (const Line& l : lines) {
-        out.append(*l.name).append(" EQU $");
-        for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(l.address >> shift) & 0xF];
+    for (const SymbolAddress& s : symbolList(link)) {
+        out.append(s.name).append(" EQU $");
+        for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(s.address >> shift) & 0xF];
         out += '\n';
     }
     return out;

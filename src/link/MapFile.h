@@ -1,5 +1,6 @@
 #pragma once
 #include "link/Link.h"
+#include "link/Linker.h"
 
 namespace v6809::link {
 
@@ -7,8 +8,11 @@ namespace v6809::link {
 // (publics and debug symbols) by name and by address, and the start address.
 std::string mapText(const Link& link);
 
-// The text of --symbols: "NAME EQU $ADDR" for each name, sorted by address,
-// ties by name, which the assembler can INCLUDE.
+// The symbols of --symbols: each name once, sorted by address, ties by name.
+std::vector<SymbolAddress> symbolList(const Link& link);
+
+// The text of --symbols: "NAME EQU $ADDR" for each name of symbolList, which
+// the assembler can INCLUDE.
 std::string symbolFileText(const Link& link);
 
 } // namespace v6809::link

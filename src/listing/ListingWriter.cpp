@@ -1,11 +1,13 @@
 #include "listing/ListingWriter.h"
 
 #include "core/Assembler.h"
+#include "isa/Decoder.h"
 #include "listing/OperatorConsole.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace v6809 {
 
@@ -71,6 +73,34 @@ int putCodeItems(char*& p, const LineState& line, int first, int items) {
 
 int itemsPerLine(const LineState& line) { return line.flags.lineIsWordData ? 3 : 5; }
 
+// The cycles of an instruction line for --cycles, from the instruction set's
+// table: "6" for NEG >; the base count and after a + what the postbyte adds
+// ("4+3" for LDA ,X++, "5+4" for PSHS D,X) or what the run may add ("5+1" for
+// a long conditional branch taken, "6+9" for RTI with E set); "20+" for CWAI
+// and "4+" for SYNC, whose wait has no bound. A line of several instructions
+// (a 6800 mnemonic) adds them up. Left-aligned in kCyclesField columns, blank
+// where the bytes are not instructions.
+char* putCycles(char* p, const LineState& line) {
+    unsigned base = 0, extra = 0;
+    bool open = false;
+    const auto count = static_cast<size_t>(line.codeCount);
+    for (size_t at = 0; at < count;) {
+        const isa::Instruction in = isa::decode(line.lineCode.data() + at, count - at, 0);
+        if (!in.ok()) return p + ListingWriter::kCyclesField;
+        base += in.op->cycles;
+        extra += static_cast<unsigned>(in.cycles.cycles - in.op->cycles);
+        if (in.cycles.pending == isa::CycleExtra::Taken) extra += 1;
+        if (in.cycles.pending == isa::CycleExtra::EntireState) extra += 9;
+        if (in.cycles.pending == isa::CycleExtra::WaitsForEvent) open = true;
+        at += in.length;
+    }
+    std::string text = std::to_string(base);
+    if (open || extra != 0) text += '+';
+    if (extra != 0) text += std::to_string(extra);
+    text.copy(p, std::min(text.size(), size_t{ListingWriter::kCyclesField} - 1));
+    return p + ListingWriter::kCyclesField;
+}
+
 } // namespace
 
 void formatLineHead(Assembler& as) {
@@ -100,6 +130,10 @@ void formatLineHead(Assembler& as) {
     }
     if (line.flags.bytesNotShown != 0) line.flags.moreCodeBytes = true;
     if (budget > 0) p += budget;
+    if (as.settings.listCycles) {
+        const bool instruction = line.flags.lineIsInstruction && line.codeCount != 0 && !as.cond.skipping();
+        p = instruction ? putCycles(p, line) : p + ListingWriter::kCyclesField;
+    }
     *p++ = '\t';
     as.listing.listingLine.assign(head, p);
 }
@@ -164,6 +198,7 @@ void putDisk(Assembler& as, const char* text, size_t n) {
 
 // What a line of the disk listing is scanned for: the column moves at them.
 constexpr CharSet kTabOrFeed = CharSet::of("\t\n");
+constexpr CharSet kTab = CharSet::of("\t");
 
 // The first tab or line feed in text from `from` on, or its size.
 size_t findTabOrFeed(std::string_view text, size_t from) {
@@ -188,31 +223,56 @@ void flushFullBlocks(Assembler& as) {
 // writeDisk for a text that wraps nowhere, which is nearly every line: the text
 // is copied into the disk block whole and scanned there, a tab or line feed at
 // a time, to follow the column; then its line feeds are widened to CR LF in
-// place. The block is written out at the same points as byte by byte. Returns
-// false, having put nothing, for a text that would wrap or is too long or has
-// too many line feeds.
+// place. What it puts is what writePrinterDisk puts for the disk character by
+// character (the listing tests compare the disk with the printer, which goes
+// that way), and the block is written out at the same points. Returns false,
+// having put nothing, for a text that would wrap or is too long or has too
+// many line feeds.
 bool writeDiskDirect(Assembler& as, std::string_view text) {
     ListingWriter& w = as.listing;
     const size_t n = text.size();
     if (n > ListingWriter::kDirectText) return false;
     uint8_t* out = w.fileBlock.data() + w.fileFill;
     std::memcpy(out, text.data(), n);
-    std::array<size_t, ListingWriter::kDirectFeeds> feeds;
+    // The copy is searched sixteen characters at a time, each tab and line
+    // feed in turn: the block has room behind it for the reads.
+    static_assert(ListingWriter::kBlockRoom >= ListingWriter::kFileBlock + ListingWriter::kDirectText + 15);
+    const char* copy = reinterpret_cast<const char*>(out);
+    // Nearly every text is one line: its one line feed ends it, and it would
+    // not reach the width even if each of its tabs went eight columns. It is
+    // put as it is, but for CR LF at its end, which is what the walk below
+    // comes to for it.
+    const auto [tabs, feeds] = countIn<kTab, kLineFeed>(copy, copy + n);
+    if (n != 0 && copy[n - 1] == '\n' && feeds == 1 && n - 1 + 7 * tabs < w.lineWidth) {
+        out[n - 1] = '\r';
+        out[n] = '\n';
+        w.column = 0;
+        ++w.lineCountOnPage;
+        w.fileFill += n + 1;
+        flushFullBlocks(as);
+        return true;
+    }
+    std::array<size_t, ListingWriter::kDirectFeeds> feedAt;
     size_t feedCount = 0;
     int column = 0;
     size_t runStart = 0; // the first character behind the last tab or line feed
-    for (size_t at = findTabOrFeed(text, 0); at < n; at = findTabOrFeed(text, at + 1)) {
-        column += static_cast<int>(at - runStart);
-        if (column >= w.lineWidth) return false;
-        if (text[at] == '\t') {
-            column = (column / 8 + 1) * 8;
+    for (size_t base = 0; base < n; base += 16) {
+        unsigned bits = members16<kTabOrFeed>(copy + base);
+        if (n - base < 16) bits &= (1u << (n - base)) - 1;
+        for (; bits != 0; bits &= bits - 1) {
+            size_t at = base + static_cast<size_t>(std::countr_zero(bits));
+            column += static_cast<int>(at - runStart);
             if (column >= w.lineWidth) return false;
-        } else {
-            if (feedCount == feeds.size()) return false;
-            feeds[feedCount++] = at;
-            column = 0;
+            if (copy[at] == '\t') {
+                column = (column / 8 + 1) * 8;
+                if (column >= w.lineWidth) return false;
+            } else {
+                if (feedCount == feedAt.size()) return false;
+                feedAt[feedCount++] = at;
+                column = 0;
+            }
+            runStart = at + 1;
         }
-        runStart = at + 1;
     }
     column += static_cast<int>(n - runStart);
     if (column >= w.lineWidth) return false;
@@ -220,7 +280,7 @@ bool writeDiskDirect(Assembler& as, std::string_view text) {
     // to the right, and it becomes CR LF.
     size_t end = n;
     for (size_t k = feedCount; k-- > 0;) {
-        size_t at = feeds[k];
+        size_t at = feedAt[k];
         if (end > at + 1) std::memmove(out + at + k + 2, out + at + 1, end - at - 1);
         out[at + k] = '\r';
         out[at + k + 1] = '\n';

@@ -23,6 +23,8 @@ struct ListingWriter {
     static constexpr size_t kBlockRoom = kFileBlock + kDirectText + kDirectFeeds;
     static constexpr int kCodeField = 16;
     static constexpr int kContinuationIndent = 32;
+    // The column of --cycles behind the code field, so that the text begins at column 41.
+    static constexpr int kCyclesField = 6;
     static constexpr unsigned kNarrowestPage =
         52; // PW: the symbol listing needs 51 columns and one reference
     // What a symbol line holds before its references: the defining line, the

@@ -160,7 +160,9 @@ void writeLineRecords(Assembler& as) {
     // The usual line: a few code bytes, nothing queued before them and room in
     // the block. The record goes in as one piece, sixteen code bytes copied
     // whatever the count (the line code always holds them; the next record
-    // overwrites the ones past it).
+    // overwrites the ones past it): the bytes writeAllLineRecords appends for
+    // it, code record then fix-ups. A test compares the records of lines of
+    // up to sixteen bytes with those of the same code in longer lines.
     static_assert(LineState::kCodeSize >= 16);
     if (n != 0 && n <= 16 && w.sectionRecords.empty() && !as.cpu.directPageChanged &&
         w.locationRecord.empty() && w.buffered + 2 + 16 < ObjectWriter::kBlock) {

@@ -95,6 +95,20 @@ bool MemoryPlatform::readLine(std::string& line) {
     return true;
 }
 
+int MemoryPlatform::readInputByte(bool) {
+    if (input.empty()) return kEndOfInput;
+    const auto b = static_cast<uint8_t>(input.front());
+    input.erase(0, 1);
+    return b;
+}
+
+size_t MemoryPlatform::readInput(uint8_t* buffer, size_t n) {
+    const size_t count = std::min(n, input.size());
+    std::copy_n(input.begin(), count, buffer);
+    input.erase(0, count);
+    return count;
+}
+
 int MemoryPlatform::readKey() {
     if (keys.empty()) return -1;
     int k = keys.front();

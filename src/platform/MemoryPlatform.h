@@ -45,6 +45,10 @@ public:
     void flushOut() override {}
     bool readLine(std::string& line) override;
     bool personAtTerminal() const override { return terminal; }
+    // The scripted input is there at once: nothing is ever still to be typed.
+    int readInputByte(bool wait) override;
+    void beginByteInput() override {}
+    size_t readInput(uint8_t* buffer, size_t n) override;
 
     bool hasKeyboard() const override { return true; } // keys may be queued at any time
     bool keyWaiting() override { return !keys.empty(); }

@@ -54,6 +54,24 @@ public:
     // to answer, and sees what is written.
     virtual bool personAtTerminal() const = 0;
 
+    // Standard input as bytes, without a line discipline, for the simulator's
+    // serial ports. From a file or a pipe a read waits for the next byte, so
+    // that a run reads the same bytes at the same places every time; from a
+    // terminal, which is put in byte mode for the rest of the run (no echo,
+    // no line editing, no flow control, Enter gives CR, Ctrl C still stops
+    // the program), `wait` false gives kNoInput while no key has been typed.
+    // kEndOfInput at the end of standard input, or when it is closed.
+    static constexpr int kEndOfInput = -1;
+    static constexpr int kNoInput = -2;
+    virtual int readInputByte(bool wait) = 0;
+    // Standard input will be read as bytes: a terminal goes into byte mode
+    // now, so that keys typed before the first read are neither echoed nor
+    // edited.
+    virtual void beginByteInput() = 0;
+    // Up to n bytes of standard input as they come, waiting for the first;
+    // 0 at the end of standard input.
+    virtual size_t readInput(uint8_t* buffer, size_t n) = 0;
+
     // Keyboard of the operator: only a terminal has one. Without one no key
     // is ever waiting, and the assembly need not look.
     virtual bool hasKeyboard() const = 0;

@@ -1,9 +1,11 @@
 #include "platform/PosixPlatform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -165,23 +167,73 @@ void PosixPlatform::flushOut() {
 bool PosixPlatform::readLine(std::string& line) {
     flushOut();
     // Replies are typed with echo and line editing, even while the keyboard is polled.
-    restoreTerminal();
-    keyModeOn_ = false;
+    setTerminalMode(TerminalMode::Saved);
     line.clear();
     bool any = false;
     for (;;) {
         char c;
-        ssize_t r = ::read(STDIN_FILENO, &c, 1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return any;
+        if (inPos_ < inBuffer_.size()) {
+            c = inBuffer_[inPos_++];
+        } else {
+            ssize_t r = ::read(STDIN_FILENO, &c, 1);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return any;
+        }
         any = true;
         if (c == '\n') return true;
         line.push_back(c);
     }
 }
 
-void PosixPlatform::enterKeyMode() {
-    if (keyModeOn_ || !stdinTerminal_) return;
+int PosixPlatform::readInputByte(bool wait) {
+    if (inPos_ < inBuffer_.size()) return static_cast<uint8_t>(inBuffer_[inPos_++]);
+    if (inputEnded_) return kEndOfInput;
+    if (stdinTerminal_) {
+        setTerminalMode(TerminalMode::Bytes);
+        flushOut();
+        if (!wait) {
+            struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP)) == 0) return kNoInput;
+        }
+    }
+    // A terminal gives one key at a time; a file or a pipe is read ahead.
+    uint8_t block[4096];
+    const size_t n = readInput(block, stdinTerminal_ ? 1 : sizeof block);
+    if (n == 0) return kEndOfInput;
+    inBuffer_.assign(reinterpret_cast<const char*>(block) + 1, n - 1);
+    inPos_ = 0;
+    return block[0];
+}
+
+size_t PosixPlatform::readInput(uint8_t* buffer, size_t n) {
+    if (n == 0) return 0;
+    if (inPos_ < inBuffer_.size()) {
+        const size_t count = std::min(n, inBuffer_.size() - inPos_);
+        std::memcpy(buffer, inBuffer_.data() + inPos_, count);
+        inPos_ += count;
+        return count;
+    }
+    if (inputEnded_) return 0;
+    // Whoever feeds standard input may wait for what was written first.
+    flushOut();
+    for (;;) {
+        ssize_t r = ::read(STDIN_FILENO, buffer, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            inputEnded_ = true;
+            return 0;
+        }
+        return static_cast<size_t>(r);
+    }
+}
+
+void PosixPlatform::setTerminalMode(TerminalMode mode) {
+    if (mode == terminalMode_ || !stdinTerminal_) return;
+    if (mode == TerminalMode::Saved) {
+        restoreTerminal();
+        terminalMode_ = mode;
+        return;
+    }
     if (!terminalChanged) {
         if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
         if (!handlersInstalled) {
@@ -190,26 +242,33 @@ void PosixPlatform::enterKeyMode() {
             handlersInstalled = true;
         }
     }
-    struct termios raw = savedTerminal;
-    // Non-canonical, no echo; Ctrl S / Ctrl Q flow control and signals stay on.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    struct termios changed = savedTerminal;
+    // Non-canonical, no echo; signals stay on, so that Ctrl C always ends the
+    // program. The operator's keys keep Ctrl S / Ctrl Q flow control.
+    changed.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    if (mode == TerminalMode::Bytes) {
+        // A serial line passes every byte: Ctrl S, Ctrl Q and Ctrl V reach the
+        // program, and Enter is the CR a terminal sends.
+        changed.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
+        changed.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    }
+    changed.c_cc[VMIN] = 1;
+    changed.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &changed) == 0) {
         terminalChanged = 1;
-        keyModeOn_ = true;
+        terminalMode_ = mode;
     }
 }
 
 bool PosixPlatform::keyWaiting() {
     if (!stdinTerminal_) return false;
-    enterKeyMode();
+    if (terminalMode_ == TerminalMode::Saved) setTerminalMode(TerminalMode::Keys);
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
 int PosixPlatform::readKey() {
-    enterKeyMode();
+    if (terminalMode_ == TerminalMode::Saved) setTerminalMode(TerminalMode::Keys);
     unsigned char c;
     for (;;) {
         ssize_t r = ::read(STDIN_FILENO, &c, 1);

@@ -30,6 +30,9 @@ public:
     void flushOut() override;
     bool readLine(std::string& line) override;
     bool personAtTerminal() const override { return stdinTerminal_ && stdoutTerminal_; }
+    int readInputByte(bool wait) override;
+    void beginByteInput() override { setTerminalMode(TerminalMode::Bytes); }
+    size_t readInput(uint8_t* buffer, size_t n) override;
 
     bool hasKeyboard() const override { return stdinTerminal_; }
     bool keyWaiting() override;
@@ -40,14 +43,21 @@ public:
     DateTime now() override;
 
 private:
+    // How the terminal on standard input is set: as it was, for the operator's
+    // keys (no line editing, no echo), or for a simulated serial line.
+    enum class TerminalMode { Saved, Keys, Bytes };
     void flushPrinter();
-    void enterKeyMode();
+    void setTerminalMode(TerminalMode mode);
 
     std::string outBuffer_;
     std::string printerBuffer_;
     FILE* printer_ = nullptr;
     bool printerFailed_ = false;
-    bool keyModeOn_ = false;
+    TerminalMode terminalMode_ = TerminalMode::Saved;
+    // Standard input read ahead in blocks when it is no terminal.
+    std::string inBuffer_;
+    size_t inPos_ = 0;
+    bool inputEnded_ = false;
     // Standard input is a terminal or not for the whole run: asked once, not
     // before every line the keyboard is looked at.
     bool stdinTerminal_ = false;

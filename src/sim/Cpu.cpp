@@ -365,19 +365,31 @@ struct Cpu {
         case Interrupt::Firq:
             r.cc |= I | F;
             r.pc = m.read16(vector::Firq);
+            m.acknowledge(true);
             break;
         case Interrupt::Irq:
             r.cc |= I;
             r.pc = m.read16(vector::Irq);
+            m.acknowledge(false);
             break;
         }
     }
 
-    static void softwareInterrupt(Machine& m, uint16_t vec, bool mask) {
+    // False, with nothing run, when the vector is $0000 and such an SWI is to stop the run.
+    static bool softwareInterrupt(Machine& m, uint16_t vec, bool mask) {
+        if (m.stopAtZeroVectorSwi && m.peek(vec) == 0 && m.peek(static_cast<uint16_t>(vec + 1)) == 0)
+            return false;
         m.reg.cc |= E;
         pushEntireState(m);
         if (mask) m.reg.cc |= I | F;
         m.reg.pc = m.read16(vec);
+        return true;
+    }
+
+    static StepResult zeroVector(Machine& m, uint16_t start, uint64_t before) {
+        m.reg.pc = start;
+        m.cycles = before;
+        return StepResult::ZeroVectorSwi;
     }
 
     static StepResult execute(Machine& m);
@@ -602,7 +614,7 @@ StepResult Cpu::execute(Machine& m) {
         f = keep(f, Z | C) | (d == 0 ? Z : 0) | ((d & 0x80) ? C : 0);
     } break;
     case 0x3F:
-        softwareInterrupt(m, vector::Swi, true);
+        if (!softwareInterrupt(m, vector::Swi, true)) return zeroVector(m, start, before);
         break;
 
         V6809_BYTE_OPERAND(0x80, r.a = sub8(f, r.a, v, 0))
@@ -668,7 +680,7 @@ StepResult Cpu::page2(Machine& m, uint16_t start, uint64_t before) {
         }
     } break;
     case 0x3F:
-        softwareInterrupt(m, vector::Swi2, false);
+        if (!softwareInterrupt(m, vector::Swi2, false)) return zeroVector(m, start, before);
         break;
         V6809_WORD_OPERAND(0x83, sub16(f, r.d(), v))
         V6809_WORD_OPERAND(0x8C, sub16(f, r.y, v))
@@ -689,7 +701,7 @@ StepResult Cpu::page3(Machine& m, uint16_t start, uint64_t before) {
     m.cycles += kCycles11[op];
     switch (op) {
     case 0x3F:
-        softwareInterrupt(m, vector::Swi3, false);
+        if (!softwareInterrupt(m, vector::Swi3, false)) return zeroVector(m, start, before);
         break;
         V6809_WORD_OPERAND(0x83, sub16(f, r.u, v))
         V6809_WORD_OPERAND(0x8C, sub16(f, r.s, v))
@@ -719,12 +731,13 @@ Machine::Next Machine::attend(uint64_t limit) {
         attention &= ~kStop;
         return Next::Stopped;
     }
-    const bool nmi = (attention & kNmiEdge) != 0;
-    const bool firq = (attention & kFirqLine) && !(reg.cc & cc::F);
-    const bool irq = (attention & kIrqLine) && !(reg.cc & cc::I);
-    if (nmi || firq || irq) {
-        if (nmi) attention &= ~kNmiEdge;
-        Cpu::interrupt(*this, nmi ? Cpu::Interrupt::Nmi : firq ? Cpu::Interrupt::Firq : Cpu::Interrupt::Irq);
+    const Pending pending = pendingInterrupt();
+    if (pending != Pending::None) {
+        if (pending == Pending::Nmi) attention &= ~kNmiEdge;
+        taken = pending;
+        Cpu::interrupt(*this, pending == Pending::Nmi    ? Cpu::Interrupt::Nmi
+                              : pending == Pending::Firq ? Cpu::Interrupt::Firq
+                                                         : Cpu::Interrupt::Irq);
         attention &= ~kWaiting;
         return Next::Took;
     }
@@ -735,6 +748,7 @@ Machine::Next Machine::attend(uint64_t limit) {
         attention &= ~kWaiting;
     }
     if (waiting != Wait::None) {
+        if (limit == kNoLimit && nextWake_ == UINT64_MAX) return Next::Forever;
         uint64_t until = std::min(limit, nextWake_);
         cycles = until > cycles ? until : cycles + 1;
         return Next::Idle;
@@ -742,8 +756,10 @@ Machine::Next Machine::attend(uint64_t limit) {
     return Next::Execute;
 }
 
-template <bool Traced> StepResult Machine::loop(uint64_t maxCycles, TraceHook hook, void* context) {
+template <bool Traced, bool Breaks>
+StepResult Machine::loop(uint64_t maxCycles, TraceHook hook, void* context) {
     const uint64_t limit = maxCycles > UINT64_MAX - cycles ? UINT64_MAX : cycles + maxCycles;
+    uint16_t last = reg.pc; // the instruction that ran last, for a read-only fault
     while (cycles < limit) {
         if (logging_) writeLog_.clear();
         if (attention != 0 || cycles >= nextWake_) [[unlikely]] {
@@ -752,10 +768,15 @@ template <bool Traced> StepResult Machine::loop(uint64_t maxCycles, TraceHook ho
             case Next::Took:
             case Next::Idle: continue;
             case Next::Stopped: return StepResult::Stopped;
-            case Next::RomWrite: return StepResult::RomWrite;
+            case Next::RomWrite: fault.instruction = last; return StepResult::RomWrite;
+            case Next::Forever: return StepResult::WaitsForever;
             }
         }
+        if constexpr (Breaks)
+            if (breakpoints_[reg.pc]) [[unlikely]]
+                return StepResult::Breakpoint;
         if constexpr (Traced) hook(context, *this);
+        last = reg.pc;
         StepResult r = Cpu::execute(*this);
         if (r != StepResult::Ok) [[unlikely]]
             return r;
@@ -763,6 +784,7 @@ template <bool Traced> StepResult Machine::loop(uint64_t maxCycles, TraceHook ho
     // What the last instruction asked for is reported before the limit.
     if (attention & kRomFault) {
         attention &= ~kRomFault;
+        fault.instruction = last;
         return StepResult::RomWrite;
     }
     if (attention & kStop) {
@@ -772,10 +794,14 @@ template <bool Traced> StepResult Machine::loop(uint64_t maxCycles, TraceHook ho
     return StepResult::CycleLimit;
 }
 
-StepResult Machine::run(uint64_t maxCycles) { return loop<false>(maxCycles, nullptr, nullptr); }
+StepResult Machine::run(uint64_t maxCycles) {
+    return breakpointCount_ != 0 ? loop<false, true>(maxCycles, nullptr, nullptr)
+                                 : loop<false, false>(maxCycles, nullptr, nullptr);
+}
 
 StepResult Machine::runTraced(uint64_t maxCycles, TraceHook hook, void* context) {
-    return loop<true>(maxCycles, hook, context);
+    return breakpointCount_ != 0 ? loop<true, true>(maxCycles, hook, context)
+                                 : loop<true, false>(maxCycles, hook, context);
 }
 
 StepResult Machine::step() {
@@ -783,14 +809,18 @@ StepResult Machine::step() {
     switch (attend(cycles + 1)) {
     case Next::Execute: break;
     case Next::Took: return StepResult::Ok;
-    case Next::Idle: return StepResult::Waiting;
+    case Next::Idle:
+    case Next::Forever: return StepResult::Waiting;
     case Next::Stopped: return StepResult::Stopped;
     case Next::RomWrite: return StepResult::RomWrite;
     }
+    if (breakpointAt(reg.pc)) return StepResult::Breakpoint;
+    const uint16_t start = reg.pc;
     StepResult r = Cpu::execute(*this);
     if (r == StepResult::Ok && (attention & (kRomFault | kStop))) {
         bool rom = (attention & kRomFault) != 0;
         attention &= rom ? ~kRomFault : ~kStop;
+        if (rom) fault.instruction = start;
         return rom ? StepResult::RomWrite : StepResult::Stopped;
     }
     return r;

@@ -67,6 +67,87 @@ bool hasTarget(const isa::Instruction& in, uint16_t& target) {
     }
 }
 
+// How an operand names the places it holds.
+class Places {
+public:
+    virtual ~Places() = default;
+    // An address held whole: extended, extended indirect.
+    virtual std::string address(uint16_t address) const = 0;
+    // The low byte of a direct address.
+    virtual std::string direct(uint8_t low) const = 0;
+    // A branch target or an n,PCR place: `displacement` as encoded, in a field of `range`.
+    virtual std::string relative(const isa::Instruction& in, int displacement, int range) const = 0;
+};
+
+std::string indexedText(const isa::Instruction& in, const Places& places) {
+    const isa::IndexedForm& form = *in.indexed;
+    const std::string r(isa::registerInfo(isa::kIndexRegisters[isa::indexRegister(in.postbyte)]).name);
+    const int offset8 = static_cast<int8_t>(in.operand & 0xFF);
+    const int offset16 = static_cast<int16_t>(in.operand);
+    std::string text;
+    switch (form.kind) {
+    case IndexKind::Offset5: text = join(std::to_string(isa::offset5(in.postbyte)), ",", r); break;
+    case IndexKind::NoOffset: text = join(",", r); break;
+    case IndexKind::Offset8: text = join("<", std::to_string(offset8), ",", r); break;
+    case IndexKind::Offset16: text = join(">", wordValue(in.operand), ",", r); break;
+    case IndexKind::AccumulatorA: text = join("A,", r); break;
+    case IndexKind::AccumulatorB: text = join("B,", r); break;
+    case IndexKind::AccumulatorD: text = join("D,", r); break;
+    case IndexKind::Increment1: text = join(",", r, "+"); break;
+    case IndexKind::Increment2: text = join(",", r, "++"); break;
+    case IndexKind::Decrement1: text = join(",-", r); break;
+    case IndexKind::Decrement2: text = join(",--", r); break;
+    case IndexKind::Pcr8: text = join("<", places.relative(in, offset8, 128), ",PCR"); break;
+    case IndexKind::Pcr16: text = join(">", places.relative(in, offset16, 32768), ",PCR"); break;
+    case IndexKind::ExtendedIndirect: return join("[", places.address(in.operand), "]");
+    }
+    return form.indirect ? join("[", text, "]") : text;
+}
+
+// The operand in the form that forces its encoding.
+std::string operandText(const isa::Instruction& in, const Places& places) {
+    switch (in.op->mode) {
+    case Mode::None:
+    case Mode::Inherent: return "";
+    case Mode::Immediate8: return join("#", byteValue(in.operand));
+    case Mode::Immediate16: return join("#", wordValue(in.operand));
+    case Mode::Direct: return join("<", places.direct(static_cast<uint8_t>(in.operand)));
+    case Mode::Extended: return join(">", places.address(in.operand));
+    case Mode::Indexed: return indexedText(in, places);
+    case Mode::Relative8: return places.relative(in, static_cast<int8_t>(in.operand & 0xFF), 128);
+    case Mode::Relative16: return places.relative(in, static_cast<int16_t>(in.operand), 32768);
+    case Mode::RegisterPair:
+        return join(isa::registerInfo(isa::transferSource(in.postbyte)).name, ",",
+                    isa::registerInfo(isa::transferDestination(in.postbyte)).name);
+    case Mode::RegisterListS:
+    case Mode::RegisterListU: {
+        std::string list;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (!(in.postbyte & (1u << bit))) continue;
+            if (!list.empty()) list += ",";
+            list += isa::registerInfo(isa::stackRegister(bit, in.op->mode == Mode::RegisterListU)).name;
+        }
+        return list;
+    }
+    }
+    return "";
+}
+
+// A trace names what a symbol names and writes every other place as its address.
+class TracePlaces final : public Places {
+public:
+    explicit TracePlaces(const SymbolNames& names) : names_(names) {}
+    std::string address(uint16_t address) const override {
+        auto n = names_.find(address);
+        return n != names_.end() ? n->second : wordValue(address);
+    }
+    std::string direct(uint8_t low) const override { return byteValue(low); }
+    std::string relative(const isa::Instruction& in, int, int) const override { return address(in.target()); }
+
+private:
+    const SymbolNames& names_;
+};
+
 struct Line {
     uint16_t address = 0;
     bool instruction = false;
@@ -75,7 +156,7 @@ struct Line {
     std::vector<uint8_t> data; // for FCB
 };
 
-class Writer {
+class Writer final : public Places {
 public:
     Writer(const std::vector<ImageSegment>& segments, const SymbolNames& names) : names_(names) {
         std::vector<const ImageSegment*> sorted;
@@ -177,16 +258,23 @@ private:
     bool labelled(uint16_t address) const { return labels_.count(address) != 0; }
 
     // The name of an address for an operand that holds it whole.
-    std::string addressText(uint16_t address) const {
+    std::string address(uint16_t address) const override {
         auto l = labels_.find(address);
         if (l != labels_.end()) return l->second;
         auto n = names_.find(address);
         return n != names_.end() ? n->second : wordValue(address);
     }
 
+    // Only a name of an EQU: a label would be relocatable, and a relocatable
+    // direct operand makes the linker put its section in the direct page.
+    std::string direct(uint8_t low) const override {
+        auto n = names_.find(low);
+        return n != names_.end() && !labelled(low) ? n->second : byteValue(low);
+    }
+
     // A PC-relative place: its label when the assembler's displacement to it
     // is the one encoded, else its distance from the instruction's start.
-    std::string relativeText(const isa::Instruction& in, int displacement, int range) const {
+    std::string relative(const isa::Instruction& in, int displacement, int range) const override {
         uint16_t target = in.target();
         auto l = labels_.find(target);
         int fromEnd = static_cast<int>(target) - static_cast<int>(in.address + in.length);
@@ -195,73 +283,13 @@ private:
         return fromHere(displacement + in.length);
     }
 
-    std::string indexedText(const isa::Instruction& in) const {
-        const isa::IndexedForm& form = *in.indexed;
-        const std::string r(isa::registerInfo(isa::kIndexRegisters[isa::indexRegister(in.postbyte)]).name);
-        const int offset8 = static_cast<int8_t>(in.operand & 0xFF);
-        const int offset16 = static_cast<int16_t>(in.operand);
-        std::string text;
-        switch (form.kind) {
-        case IndexKind::Offset5: text = join(std::to_string(isa::offset5(in.postbyte)), ",", r); break;
-        case IndexKind::NoOffset: text = join(",", r); break;
-        case IndexKind::Offset8: text = join("<", std::to_string(offset8), ",", r); break;
-        case IndexKind::Offset16: text = join(">", wordValue(in.operand), ",", r); break;
-        case IndexKind::AccumulatorA: text = join("A,", r); break;
-        case IndexKind::AccumulatorB: text = join("B,", r); break;
-        case IndexKind::AccumulatorD: text = join("D,", r); break;
-        case IndexKind::Increment1: text = join(",", r, "+"); break;
-        case IndexKind::Increment2: text = join(",", r, "++"); break;
-        case IndexKind::Decrement1: text = join(",-", r); break;
-        case IndexKind::Decrement2: text = join(",--", r); break;
-        case IndexKind::Pcr8: text = join("<", relativeText(in, offset8, 128), ",PCR"); break;
-        case IndexKind::Pcr16: text = join(">", relativeText(in, offset16, 32768), ",PCR"); break;
-        case IndexKind::ExtendedIndirect: return join("[", addressText(in.operand), "]");
-        }
-        return form.indirect ? join("[", text, "]") : text;
-    }
-
-    std::string operandText(const isa::Instruction& in) const {
-        switch (in.op->mode) {
-        case Mode::None:
-        case Mode::Inherent: return "";
-        case Mode::Immediate8: return join("#", byteValue(in.operand));
-        case Mode::Immediate16: return join("#", wordValue(in.operand));
-        case Mode::Direct: {
-            // Only a name of an EQU: a label would be relocatable, and a
-            // relocatable direct operand makes the linker put its section in
-            // the direct page.
-            auto n = names_.find(in.operand);
-            bool name = n != names_.end() && !labelled(in.operand);
-            return join("<", name ? n->second : byteValue(in.operand));
-        }
-        case Mode::Extended: return join(">", addressText(in.operand));
-        case Mode::Indexed: return indexedText(in);
-        case Mode::Relative8: return relativeText(in, static_cast<int8_t>(in.operand & 0xFF), 128);
-        case Mode::Relative16: return relativeText(in, static_cast<int16_t>(in.operand), 32768);
-        case Mode::RegisterPair:
-            return join(isa::registerInfo(isa::transferSource(in.postbyte)).name, ",",
-                        isa::registerInfo(isa::transferDestination(in.postbyte)).name);
-        case Mode::RegisterListS:
-        case Mode::RegisterListU: {
-            std::string list;
-            for (unsigned bit = 0; bit < 8; ++bit) {
-                if (!(in.postbyte & (1u << bit))) continue;
-                if (!list.empty()) list += ",";
-                list += isa::registerInfo(isa::stackRegister(bit, in.op->mode == Mode::RegisterListU)).name;
-            }
-            return list;
-        }
-        }
-        return "";
-    }
-
     void line(const Line& l) {
         auto label = labels_.find(l.address);
         std::string name = label != labels_.end() ? label->second : "";
         std::string bytes;
         if (l.instruction) {
             for (unsigned i = 0; i < l.in.length; ++i) bytes += join(" ", hexDigits(l.in.bytes[i], 2));
-            field(name, "", std::string(l.in.op->mnemonic), operandText(l.in),
+            field(name, "", std::string(l.in.op->mnemonic), operandText(l.in, *this),
                   join(hexDigits(l.address, 4), ":", bytes));
             return;
         }
@@ -272,7 +300,7 @@ private:
         }
         std::string comment = join(hexDigits(l.address, 4), ":", bytes);
         if (l.in.ok()) {
-            std::string operand = operandText(l.in);
+            std::string operand = operandText(l.in, *this);
             comment += join("  ", l.in.op->mnemonic, operand.empty() ? "" : " ", operand);
         }
         field(name, "", "FCB", values, comment);
@@ -310,6 +338,15 @@ private:
 
 std::string disassemble(const std::vector<ImageSegment>& segments, const SymbolNames& names) {
     return Writer(segments, names).text();
+}
+
+std::string traceText(const isa::Instruction& in, const SymbolNames& names) {
+    if (!in.ok()) return "";
+    const std::string operand = operandText(in, TracePlaces(names));
+    std::string text(in.op->mnemonic);
+    if (operand.empty()) return text;
+    text.resize(std::max<size_t>(text.size() + 1, 8), ' ');
+    return text.append(operand);
 }
 
 } // namespace v6809::sim

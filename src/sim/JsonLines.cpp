@@ -567,13 +567,18 @@ JsonWriter& JsonWriter::raw(std::string_view json) {
     return *this;
 }
 
-void writeCpuState(JsonWriter& writer, const CpuState& state) {
-    writer.beginObject();
+void writeCpuStateMembers(JsonWriter& writer, const CpuState& state) {
     for (const RegisterField& r : kRegisters) writer.key(r.name).number(r.get(state));
     writer.key("ram").beginArray();
     for (const CpuState::Cell& cell : state.ram)
         writer.beginArray().number(cell.address).number(cell.value).endArray();
-    writer.endArray().endObject();
+    writer.endArray();
+}
+
+void writeCpuState(JsonWriter& writer, const CpuState& state) {
+    writer.beginObject();
+    writeCpuStateMembers(writer, state);
+    writer.endObject();
 }
 
 void writeStepResult(std::string& out, const TestVector& vector, const CpuState& final, uint64_t cycles) {

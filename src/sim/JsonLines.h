@@ -140,6 +140,8 @@ private:
 
 // {"pc":..,"a":..,"b":..,"dp":..,"x":..,"y":..,"u":..,"s":..,"cc":..,"ram":[[address,value],...]}
 void writeCpuState(JsonWriter& writer, const CpuState& state);
+// The same members inside an object the caller opens and closes.
+void writeCpuStateMembers(JsonWriter& writer, const CpuState& state);
 
 // One line of results: the vector's members as they came, except its own
 // "final" and "cycles", which the results replace; then "final" and

@@ -36,6 +36,7 @@ struct Piece {
     std::vector<LoadedImage::Run> runs;
     std::vector<uint8_t> bytes; // of the runs, one after another
     std::optional<uint16_t> start;
+    std::vector<link::SymbolAddress> symbols;
 
     void take(const LoadedImage& image) {
         runs = image.runs();
@@ -86,6 +87,7 @@ void linkObjects(std::vector<link::ObjectBytes> objects, const link::LinkOptions
     }
     if (linked.hasStart) image.start = linked.start;
     piece.take(image);
+    piece.symbols = std::move(linked.symbols);
 }
 
 // Adds one piece to the image unless it loads an address that is loaded already.
@@ -109,6 +111,7 @@ void merge(const Piece& piece, size_t index, std::vector<uint32_t>& owner, const
         image.start = piece.start;
         image.startFile = piece.name;
     }
+    image.symbols.insert(image.symbols.end(), piece.symbols.begin(), piece.symbols.end());
 }
 
 } // namespace
@@ -208,8 +211,9 @@ bool loadImages(Platform& platform, const LoadOptions& options, LoadedImage& ima
         }
         const ImageFormat format = input.rawAddress ? ImageFormat::Raw : detectImageFormat(bytes);
         if (format == ImageFormat::Unknown) {
-            errors.push_back(input.path + ": neither S-records, Intel HEX, a DECB binary nor an object file"
-                                          " (--load ADDR loads it as a raw image)");
+            errors.push_back(input.path +
+                             ": neither S-records, Intel HEX, a DECB binary nor an object file (" +
+                             options.rawOption + " loads it as a raw image)");
             continue;
         }
         if (format == ImageFormat::Object) {

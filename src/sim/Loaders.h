@@ -2,6 +2,7 @@
 // Loading programs into the simulator's 64K: Motorola S-records, Intel HEX,
 // Disk BASIC (LOADM) binaries, object files linked on the fly, and raw images.
 #include "link/LinkOptions.h"
+#include "link/Linker.h"
 
 #include <bitset>
 #include <cstddef>
@@ -31,6 +32,8 @@ struct LoadedImage {
     std::bitset<0x10000> loaded; // the addresses some file gave a byte
     std::optional<uint16_t> start;
     std::string startFile; // the file the start address came from
+    // The symbols of the object files linked, as v6809link --symbols lists them.
+    std::vector<link::SymbolAddress> symbols;
 
     struct Run {
         uint16_t address = 0;
@@ -52,6 +55,8 @@ struct LoadOptions {
     std::vector<ImageInput> files; // loaded in this order
     // How object files are linked: the base, the placed sections, the direct page.
     link::LinkOptions link;
+    // The option that loads a raw image, for the message about a file of no known format.
+    std::string rawOption = "--load ADDR";
 };
 
 // The format of a file by its content; never Raw, which only an explicit load

@@ -95,6 +95,44 @@ void Machine::setFirq(unsigned source, bool active) {
     updateAttention();
 }
 
+void Machine::latchIrq(unsigned source) {
+    irqLatches_ |= 1u << (source & 31);
+    setIrq(source, true);
+}
+
+void Machine::latchFirq(unsigned source) {
+    firqLatches_ |= 1u << (source & 31);
+    setFirq(source, true);
+}
+
+void Machine::acknowledge(bool firq) {
+    if (firq) {
+        firqSources_ &= ~firqLatches_;
+        firqLatches_ = 0;
+    } else {
+        irqSources_ &= ~irqLatches_;
+        irqLatches_ = 0;
+    }
+    updateAttention();
+}
+
+void Machine::setBreakpoint(uint16_t address, bool on) {
+    if (breakpoints_.empty()) {
+        if (!on) return;
+        breakpoints_.assign(0x10000, 0);
+    }
+    if ((breakpoints_[address] != 0) == on) return;
+    breakpoints_[address] = on ? 1 : 0;
+    breakpointCount_ = on ? breakpointCount_ + 1 : breakpointCount_ - 1;
+}
+
+bool Machine::waitsForever() const {
+    if (waiting == Wait::None || nextWake_ != UINT64_MAX || (attention & (kNmiEdge | kStop | kRomFault)))
+        return false;
+    if (waiting == Wait::Sync) return !(attention & (kIrqLine | kFirqLine));
+    return pendingInterrupt() == Pending::None;
+}
+
 void Machine::requestNmi() {
     if (nmiArmed) attention |= kNmiEdge;
 }
@@ -116,22 +154,29 @@ void Machine::updateAttention() {
 }
 
 // Every device whose time has come is called once; a device may ask again
-// from inside its call.
+// from inside its call. The lists keep their room, as a timer asks often.
 void Machine::wakeDevices() {
-    std::vector<WakeRequest> due;
+    due_.clear();
     uint64_t next = UINT64_MAX;
-    std::vector<WakeRequest> later;
+    size_t kept = 0;
     for (const WakeRequest& w : wakes_) {
         if (w.cycle <= cycles) {
-            due.push_back(w);
+            due_.push_back(w);
         } else {
-            later.push_back(w);
+            wakes_[kept++] = w;
             next = std::min(next, w.cycle);
         }
     }
-    wakes_ = std::move(later);
+    wakes_.resize(kept);
     nextWake_ = next;
-    for (const WakeRequest& w : due) w.device->wake(*this);
+    for (const WakeRequest& w : due_) w.device->wake(*this);
+}
+
+Machine::Pending Machine::pendingInterrupt() const {
+    if (attention & kNmiEdge) return Pending::Nmi;
+    if ((attention & kFirqLine) && !(reg.cc & cc::F)) return Pending::Firq;
+    if ((attention & kIrqLine) && !(reg.cc & cc::I)) return Pending::Irq;
+    return Pending::None;
 }
 
 void Machine::reset() {

@@ -35,6 +35,9 @@ enum class StepResult : uint8_t {
     RomWrite,        // the instruction wrote to a read-only address in strict mode (the write was dropped)
     Stopped,         // a device asked the machine to stop: see Machine::exitStatus
     CycleLimit,      // run() reached its cycle count
+    Breakpoint,      // PC stands at a breakpoint: nothing ran
+    ZeroVectorSwi,   // SWI, SWI2 or SWI3 through a vector of $0000 with stopAtZeroVectorSwi: nothing ran
+    WaitsForever,    // CWAI or SYNC waits for an interrupt nothing can raise (run without a limit)
 };
 
 struct Registers {
@@ -54,6 +57,7 @@ struct Fault {
     uint16_t address = 0;           // of the instruction, or the address written
     std::array<uint8_t, 3> bytes{}; // the instruction's bytes up to the undefined one
     uint8_t length = 0;
+    uint16_t instruction = 0; // of a write to read-only memory: the instruction that wrote
 };
 
 // One write of an instruction: the log of single-step conformance checks.
@@ -93,12 +97,24 @@ struct Machine {
     // Keeps the address and value of every write of the last step (off by default).
     void logWrites(bool on);
     const std::vector<WriteRecord>& writeLog() const { return writeLog_; }
+    // run() and step() stop before an instruction at `address` (StepResult::Breakpoint).
+    // A run goes on past one by taking it away for one step.
+    void setBreakpoint(uint16_t address, bool on);
+    bool breakpointAt(uint16_t address) const { return breakpointCount_ != 0 && breakpoints_[address] != 0; }
+    // An SWI, SWI2 or SWI3 whose vector holds $0000 is not run but stops
+    // (StepResult::ZeroVectorSwi), with PC at it: the end of a program that has
+    // no handler. Off, such an SWI jumps to $0000 as the processor does.
+    bool stopAtZeroVectorSwi = false;
 
     // --- what devices call ------------------------------------------------
     // The IRQ and FIRQ lines are low while any source holds them: each device
     // names itself by a bit of `source` (0 to 31).
     void setIrq(unsigned source, bool active);
     void setFirq(unsigned source, bool active);
+    // A request latched by the board, as an edge: the line stays low until the
+    // processor takes that interrupt, which lets every latched source go.
+    void latchIrq(unsigned source);
+    void latchFirq(unsigned source);
     // An edge on NMI; ignored until the program has first loaded S.
     void requestNmi();
     // Ends the run after the current instruction with an exit status.
@@ -116,6 +132,18 @@ struct Machine {
     StepResult run(uint64_t maxCycles);
     // As run, calling `hook` before every instruction.
     StepResult runTraced(uint64_t maxCycles, TraceHook hook, void* context);
+    // The interrupt the processor takes before its next instruction: NMI
+    // before FIRQ before IRQ, a line only when its mask bit is clear.
+    enum class Pending : uint8_t { None, Nmi, Firq, Irq };
+    Pending pendingInterrupt() const;
+    // The interrupt taken last, for a trace to name.
+    Pending taken = Pending::None;
+    // CWAI or SYNC waits, and nothing can end the wait: no line that would
+    // end it is low, no NMI is pending, no device is to be woken.
+    bool waitsForever() const;
+    // UINT64_MAX for run(): no cycle limit. A wait that nothing can end then
+    // stops the run (StepResult::WaitsForever) instead of using up the cycles.
+    static constexpr uint64_t kNoLimit = UINT64_MAX;
 
     int exitStatus = 0;
     Fault fault;
@@ -167,17 +195,23 @@ private:
     void updatePageFlags();
     void updateAttention();
     void wakeDevices();
-    template <bool Traced> StepResult loop(uint64_t maxCycles, TraceHook hook, void* context);
+    template <bool Traced, bool Breaks> StepResult loop(uint64_t maxCycles, TraceHook hook, void* context);
     // Between two instructions: what attention asks for, or the go-ahead.
-    enum class Next : uint8_t { Execute, Took, Idle, Stopped, RomWrite };
+    enum class Next : uint8_t { Execute, Took, Idle, Stopped, RomWrite, Forever };
     Next attend(uint64_t limit);
+    // The processor takes an IRQ or a FIRQ: the latched requests of that line end.
+    void acknowledge(bool firq);
 
     std::array<uint8_t, 256> pageFlags_{};
     std::vector<Claim> claims_;
     std::vector<Range> readOnly_;
     std::vector<WakeRequest> wakes_;
+    std::vector<WakeRequest> due_;
     uint64_t nextWake_ = UINT64_MAX;
     uint32_t irqSources_ = 0, firqSources_ = 0;
+    uint32_t irqLatches_ = 0, firqLatches_ = 0;
+    std::vector<uint8_t> breakpoints_; // 64K flags, made when the first is set
+    uint32_t breakpointCount_ = 0;
     bool logging_ = false;
     std::vector<WriteRecord> writeLog_;
 

@@ -23,6 +23,8 @@ public:
     // The names at an address in the order they were read; empty when none.
     const std::vector<std::string>& namesAt(uint16_t address) const;
     size_t size() const { return byName_.size(); }
+    // Every address that has names, in address order.
+    const std::map<uint16_t, std::vector<std::string>>& byAddress() const { return byAddress_; }
 
 private:
     std::map<std::string, uint16_t, std::less<>> byName_;

@@ -1,9 +1,10 @@
 #pragma once
-// Sets of characters, and the one search over them. The search is the only
-// code that uses the processor's vector instructions: every scan for the end
-// of a word, a field, a term or a line goes through it. A build with
-// V6809_NO_SIMD (or for a processor without SSE2) searches a character at a
-// time with the same sets.
+// Sets of characters, and the one search over them (with its count of
+// members, for the disk listing's columns). The search is the only code that
+// uses the processor's vector instructions: every scan for the end of a word,
+// a field, a term or a line goes through it. A build with V6809_NO_SIMD (or
+// for a processor without SSE2) searches a character at a time with the same
+// sets.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -196,6 +197,13 @@ template <const CharSet& Set> inline __m128i members(__m128i c) {
     (std::make_index_sequence<Set.singleCount>{}, std::make_index_sequence<Set.rangeCount>{});
 }
 
+// Lanes of all ones for the characters of the sixteen at p that belong to
+// Set, all zeros for the others.
+template <const CharSet& Set> [[gnu::always_inline]] inline __m128i memberLanes(const char* p) {
+    __m128i top = members<Set>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return Set.complement ? _mm_cmpgt_epi8(top, _mm_set1_epi8(-1)) : _mm_cmplt_epi8(top, _mm_setzero_si128());
+}
+
 } // namespace charset_detail
 
 // The members of Set among the sixteen characters at p, a bit each.
@@ -205,6 +213,67 @@ template <const CharSet& Set> [[gnu::always_inline]] inline unsigned found16(con
     return Set.complement ? found ^ 0xFFFFu : found;
 }
 #endif
+
+// The members of Set among the sixteen characters at p, a bit each (the
+// first character's the lowest), for a caller that walks through every
+// member of a text; the sixteen may all be read.
+template <const CharSet& Set> [[gnu::always_inline]] inline unsigned members16(const char* p) {
+#if defined(V6809_SSE2_SEARCH)
+    return found16<Set>(p);
+#else
+    unsigned found = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        if (Set.has(p[i])) found |= 1u << i;
+    return found;
+#endif
+}
+
+// How many characters of [p, end) belong to each of Sets, in one pass; the
+// fifteen bytes behind end may be read. Sixteen characters a step where SSE2
+// is there.
+template <const CharSet&... Sets>
+[[gnu::always_inline]] inline std::array<size_t, sizeof...(Sets)> countIn(const char* p, const char* end) {
+    static_assert(((!Sets.tooWide) && ...), "the search holds up to eight characters and four ranges of them");
+    std::array<size_t, sizeof...(Sets)> total{};
+#if defined(V6809_SSE2_SEARCH)
+    // Each byte lane counts the members that pass it, one a step; the lanes
+    // are added up before they could overflow, every 255 steps and at the end.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes[sizeof...(Sets)];
+    for (__m128i& l : lanes) l = zero;
+    auto step = [&](const char* at, __m128i keep) {
+        size_t k = 0;
+        ((lanes[k] = _mm_sub_epi8(lanes[k], _mm_and_si128(charset_detail::memberLanes<Sets>(at), keep)), ++k),
+         ...);
+    };
+    auto addUp = [&] {
+        for (size_t k = 0; k < sizeof...(Sets); ++k) {
+            __m128i sums = _mm_sad_epu8(lanes[k], zero);
+            total[k] += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+            lanes[k] = zero;
+        }
+    };
+    int steps = 0;
+    for (; end - p >= 16; p += 16) {
+        step(p, _mm_set1_epi8(-1));
+        if (++steps == 255) {
+            addUp();
+            steps = 0;
+        }
+    }
+    if (p < end) { // the lanes before end
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        step(p, _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(end - p))));
+    }
+    addUp();
+#else
+    for (; p < end; ++p) {
+        size_t k = 0;
+        ((total[k++] += Sets.has(*p) ? 1 : 0), ...);
+    }
+#endif
+    return total;
+}
 
 // How far a search may read: fifteen bytes past the end of the range (a
 // buffer with room behind its text, such as the line buffer), or only the

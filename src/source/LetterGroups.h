@@ -39,25 +39,6 @@ constexpr bool lettersGrouped(const std::array<Entry, N>& table, size_t groups, 
     return closed == groups && table[N - 1].name.empty();
 }
 
-// The first entry of `name`'s group that matches it whole, or nullptr.
-template <typename Entry, size_t N, size_t Groups>
-const Entry* findInGroup(const std::array<Entry, N>& table, const std::array<int, Groups>& index,
-                         std::string_view name) {
-    if (name.empty() || name[0] < 'A' || static_cast<size_t>(name[0] - 'A') >= Groups) return nullptr;
-    int start = index[static_cast<size_t>(name[0] - 'A')];
-    if (start < 0) return nullptr;
-    // Names are a few letters long: comparing them in place beats a call to memcmp.
-    auto same = [&](std::string_view entry) {
-        if (entry.size() != name.size()) return false;
-        for (size_t k = 0; k < name.size(); ++k)
-            if (entry[k] != name[k]) return false;
-        return true;
-    };
-    for (size_t i = static_cast<size_t>(start); i < N && !table[i].name.empty(); ++i)
-        if (same(table[i].name)) return &table[i];
-    return nullptr;
-}
-
 // A name of up to eight characters packed a character a byte, the first in
 // the lowest byte: the key of the one-probe indexes over these tables.
 constexpr uint64_t packName(std::string_view name) {

@@ -25,8 +25,10 @@ inline size_t copyToSpecial(const uint8_t* p, char* to, size_t n) {
 }
 
 // A line that lies whole in the block, short enough for the buffer and made of
-// 7-bit characters other than the end mark, is copied in one pass; every other
-// line goes through takeCharacters. Inline: it is the read of almost every line.
+// 7-bit characters other than the end mark, is copied in one pass: the buffer
+// then holds, up to the line feed, what takeCharacters would put there (a test
+// moves the end of a block through lines and compares). Every other line goes through
+// takeCharacters. Inline: it is the read of almost every line.
 [[gnu::always_inline]] inline bool takePlainLine(Assembler& as, SourceFile& f, int& d) {
     static_assert(SourceFile::kPadding >= SourceFile::kShortLine && SourceFile::kPadding >= 16,
                   "a short line is copied, and the block searched, from within the block");

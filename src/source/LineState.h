@@ -57,6 +57,7 @@ struct LineState {
         uint16_t bytesNotShown = 0;
         bool lineIsData = false;
         bool lineIsWordData = false;
+        bool lineIsInstruction = false; // the operation was a mnemonic: --cycles lists its cycles
         bool listValue = false;
         bool listSavedLocation = false;
         bool codeOverflow = false;

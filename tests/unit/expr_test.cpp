@@ -669,9 +669,10 @@ TEST(Evaluator, ShortcutsAgreeWithTheStacks) {
     }
 }
 
-// A quiet pass 1 passes over the values that decide no size (immediates,
-// branch targets, data items) instead of evaluating them: the object file is
-// the one a run that evaluates them in pass 1 writes.
+// A quiet pass 1 passes over the operands that decide no size (immediates,
+// branch targets, data items, register lists and pairs) instead of
+// evaluating them: the object file is the one a run that evaluates them in
+// pass 1 writes.
 TEST(EntryPoints, QuietPassOneSkipsOnlyWhatDecidesNothing) {
     const std::string source = " EXTERN FAR,NEAR\n"
                                "START LDA #$12\n"
@@ -689,11 +690,18 @@ TEST(EntryPoints, QuietPassOneSkipsOnlyWhatDecidesNothing) {
                                " FCB 1,$2,FAR,START,'A',12X,%,@\n"
                                " FDB FAR,NEAR,1FH,$,START\n"
                                " BRA $\n"
+                               " PSHS A,B,X\n"
+                               " PULU CC,DP,PC\n"
+                               " TFR A,B\n"
+                               " EXG X,Y\n"
+                               " TFR A,X\n"
+                               " PSHS A,FOO\n"
+                               " EXG D\n"
                                " LDA #BACH\n"
                                "BACH NOP\n"
                                "LATER RTS\n"
                                " END\n";
-    // Its errors (12#3, 12X, % and @) make the run fail: the object file is kept.
+    // Its errors (12#3, 12X, % and @, the register pairs and list) make the run fail: the object file is kept.
     Result quiet = assemble(source, {"-q", "-N", "--keep-object"});
     Result loud = assemble(source, {"-N", "--keep-object"});
     EXPECT_EQ(quiet.status, 1);

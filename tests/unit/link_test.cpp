@@ -5,10 +5,13 @@
 #include "link/FixUpRules.h"
 #include "link/LinkOptions.h"
 #include "link/Linker.h"
+#include "object/ObjectReader.h"
+#include "object/ObjectWriter.h"
 #include "platform/PosixPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -395,6 +398,115 @@ TEST(LinkFixUps, ALineCutAtItsByteLimitIsLinkedWithinItsOwnBytes) {
     for (int i = 0; i < 127; ++i) expected.insert(expected.end(), {0x00, 0x01});
     expected.push_back(0x12);
     EXPECT_EQ(w.file("cut.rom"), expected);
+}
+
+// An object file's records as one text in which it does not matter how the
+// code is cut into records: the code bytes in a row, every fix-up at the place
+// of its field (its source line left out), in the order of the places, and
+// every other record where it stands in the code.
+std::string recordsAlongTheCode(const Bytes& object) {
+    objfile::ObjectFile file;
+    objfile::ReadError error;
+    if (!objfile::readObjectFile(object, file, error)) return "unreadable: " + objfile::formatReadError(error);
+    std::string code, others;
+    std::vector<std::pair<size_t, std::string>> fixUps;
+    size_t codeAt = 0, recordStart = 0;
+    const char* digits = "0123456789ABCDEF";
+    for (const objfile::Record& r : file.records) {
+        switch (r.type) {
+        case objfile::RecordType::Code:
+            for (uint8_t b : r.code) code.append(1, digits[b >> 4]).append(1, digits[b & 15]);
+            recordStart = codeAt;
+            codeAt += r.code.size();
+            break;
+        case objfile::RecordType::SectionRelocation:
+        case objfile::RecordType::ExternalRelocation:
+            fixUps.emplace_back(recordStart + r.fieldOffset,
+                                std::string(r.relocation->name)
+                                    .append(" section ")
+                                    .append(std::to_string(r.section))
+                                    .append(" external ")
+                                    .append(std::to_string(r.externNumber))
+                                    .append(" dropped ")
+                                    .append(std::to_string(r.droppedLowByte))
+                                    .append(" high ")
+                                    .append(std::to_string(r.valueHigh)));
+            break;
+        default:
+            others.append("record ").append(std::to_string(static_cast<int>(r.type))).append(" at ");
+            others.append(std::to_string(codeAt)).append(" section ").append(std::to_string(r.section));
+            others.append(" page ").append(std::to_string(r.page)).append(" address ");
+            others.append(objfile::formatValue80(r.address)).append("\n");
+        }
+    }
+    std::stable_sort(fixUps.begin(), fixUps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out = code + "\n" + others;
+    for (const auto& [at, what] : fixUps) out.append(std::to_string(at)).append(": ").append(what).append("\n");
+    return out;
+}
+
+TEST(LinkFixUps, LinesOfUpToSixteenBytesLinkAsLongerLinesOfTheSameWords) {
+    // The object writer puts a line of up to sixteen code bytes with nothing
+    // queued before it as one piece, and every other line record by record.
+    // Program "short" has lines of 1 to 8 words, "long" the same words joined
+    // into lines of more than 8 (the joins end at each SETDP and section
+    // change); among the words are labels of both sections and an external,
+    // and some lines are followed by one without code.
+    // Over several of the writer's blocks, both hold the same records along
+    // the same code, and link to the same image.
+    Workspace w;
+    w.assemble(Module{"e", " GLOBAL E\nE EQU $4321\n"});
+    std::string shortLines = " EXTERN E\n CODE\nTOP\n";
+    std::string longLines = shortLines;
+    std::string joined;
+    size_t joinedWords = 0;
+    auto endJoin = [&] {
+        if (joinedWords != 0) longLines.append(" FDB ").append(joined.substr(1)).append("\n");
+        joined.clear();
+        joinedWords = 0;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 97 == 96) {
+            endJoin();
+            std::string special = " CODE\n";
+            if (i % 2) special = std::string(" SETDP $").append(std::to_string(10 + i % 80)).append("\n");
+            else if (i % 4 == 0) special = " DATA\n";
+            shortLines += special;
+            longLines += special;
+        }
+        std::string words;
+        for (int j = 0; j <= i % 8; ++j) {
+            int k = (i * 7 + j) % 11;
+            words.append(k == 0 ? ",BOTTOM" : k == 1 ? ",TOP+" : k == 2 ? ",E" : ",");
+            if (k == 1) words.append(std::to_string(j));
+            if (k > 2) words.append(std::to_string(i));
+        }
+        shortLines.append(" FDB ").append(words.substr(1)).append("\n");
+        if (i % 13 == 0) { // a line without code after it
+            shortLines += "* no code\n";
+            longLines += "* no code\n";
+        }
+        joined += words;
+        joinedWords += static_cast<size_t>(i % 8 + 1);
+        if (joinedWords > 8) endJoin();
+    }
+    endJoin();
+    shortLines += " DATA\nBOTTOM FCB 1\n END\n";
+    longLines += " DATA\nBOTTOM FCB 1\n END\n";
+    w.assemble(Module{"short", shortLines});
+    w.assemble(Module{"long", longLines});
+    EXPECT_GT(w.file("short.obj").size(), 4 * ObjectWriter::kBlock);
+    EXPECT_EQ(recordsAlongTheCode(w.file("short.obj")), recordsAlongTheCode(w.file("long.obj")));
+    const std::vector<std::string> placement = {"--section", "DATA=$6000", "--format", "raw"};
+    std::vector<std::string> args = placement;
+    args.insert(args.end(), {"-o", "short.rom", "short", "e"});
+    ASSERT_EQ(w.link(args), 0) << w.p.errorOutput;
+    args = placement;
+    args.insert(args.end(), {"-o", "long.rom", "long", "e"});
+    ASSERT_EQ(w.link(args), 0) << w.p.errorOutput;
+    EXPECT_GT(w.file("short.rom").size(), 30000u);
+    EXPECT_EQ(w.file("short.rom"), w.file("long.rom"));
 }
 
 // Without --base the sections placed one after another begin behind the
@@ -790,8 +902,25 @@ TEST(LinkCommandLine, AddressesAsTheAssemblerWritesThemOrInC) {
         {"12A", std::nullopt},
         {"$12G", std::nullopt},
         {"-1", std::nullopt},
+        {"%1010", 10},
+        {"1010B", 10},
+        {"1010b", 10},
+        {"@17", 15},
+        {"17O", 15},
+        {"17Q", 15},
+        {"31D", 31},
+        {"2B", std::nullopt},
+        {"8O", std::nullopt},
+        {"1BH", 0x1B},
+        {"$FFFFFFFF", 0xFFFFFFFF},
+        {"$100000000", std::nullopt},
+        {"4294967296", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(link::parseNumber(text), value) << text;
+    // Counts of cycles go beyond 32 bits, up to 64.
+    EXPECT_EQ(link::parseWideNumber("10000000000"), 10000000000u);
+    EXPECT_EQ(link::parseWideNumber("$FFFFFFFFFFFFFFFF"), UINT64_MAX);
+    EXPECT_EQ(link::parseWideNumber("18446744073709551616"), std::nullopt);
 
     link::LinkOptions o;
     std::string error;

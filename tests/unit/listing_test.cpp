@@ -161,3 +161,66 @@ TEST(Listing, SpcInAMacroFollowsMaclist) {
                            addressLine(4, "0000", " GAP") + "\n\n" + addressLine(6, "0000", " ENDM") +
                            plainLine(7, " MACLIST OFF") + addressLine(8, "0000", " GAP"));
 }
+
+namespace {
+
+// A disk listing with each tab replaced by the blanks up to the next multiple
+// of eight columns, as the printer gets it.
+std::string tabsAsBlanks(const std::string& disk) {
+    std::string out;
+    size_t column = 0;
+    for (char c : disk) {
+        if (c == '\t') {
+            do {
+                out += ' ';
+                ++column;
+            } while (column % 8 != 0);
+        } else {
+            out += c;
+            if (c == '\n') column = 0;
+            else if (c != '\r') ++column;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Listing, DiskIsWhatThePrinterGetsWithItsTabsKept) {
+    // The disk's lines are put a text at a time, the printer's a character at
+    // a time: both follow the column the same way, so the disk listing with its
+    // tabs widened is the printed one, on lines that wrap or do not, with tabs
+    // at or near the width, with error lines, texts of many line feeds (a deep
+    // top margin) and a line longer than a disk block's share.
+    const std::string wrapsAt131 = std::string(1, '*').append(98, '-');
+    const std::string wrapsAt132 = std::string(1, '*').append(99, '-');
+    const std::string tabsToTheEdge = "*" + std::string(12, '\t') + "x\tx\tx\tx\t\t\t\t";
+    const std::string eightColumnTabs(13, '\t'); // from column 32 each goes eight: the 13th wraps
+    std::string manyLines;
+    for (int i = 0; i < 100; ++i) {
+        std::string n = std::to_string(i);
+        manyLines.append("\tLDA\t#").append(n).append("\t; a comment\n");
+        manyLines.append(wrapsAt131).append("\n");
+        manyLines.append("L").append(n).append(" FDB 1,2,3,4,5,6,7,8,9\n");
+    }
+    const std::string cases[] = {
+        " ORG $1000\nSTART LDA #1 ; first\n\tLDB\t,X+\t; tabs\n BNE START\n",
+        wrapsAt131 + "\n" + wrapsAt132 + "\n" + wrapsAt132 + "=\n" + tabsToTheEdge + "\n" + eightColumnTabs + "\n",
+        " FOO\n BRA FAR\n LDA #$123\n", // error lines: two line feeds in one text
+        " TOP 40\n PAGE\n LDA #2\n PW 60\n" + wrapsAt131 + "\n",
+        "* " + std::string(1500, 'w') + "\n LDA #3\n",
+        " FCC /" + std::string(40, 'c') + "/\n FDB 1,2,3,4,5,6,7,8,9,10\n",
+        " PL 12\n" + std::string(30, ';').append("\n") + " END\n",
+        manyLines, // over a disk block: what the block holds past a line is from earlier lines
+    };
+    for (const std::string& source : cases) {
+        for (const char* mode : {"", "X"}) {
+            SCOPED_TRACE(source.substr(0, 40) + mode);
+            Result disk = assemble(source, {std::string("-D") + mode});
+            Result printer = assemble(source, {std::string("-P") + mode});
+            std::string listed = disk.file("prog.lst");
+            EXPECT_NE(listed.find('\t'), std::string::npos);
+            EXPECT_EQ(tabsAsBlanks(listed), printer.platform.printed);
+        }
+    }
+}

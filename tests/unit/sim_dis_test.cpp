@@ -206,6 +206,41 @@ TEST(DisassemblerTool, AnImageAtItsStartWithSymbols) {
     }
 }
 
+// Every format the loaders read: the runs of an S-record file each get their
+// ORG; an object file is linked alone, and its public symbols name their lines.
+TEST(DisassemblerTool, ImageFilesOfEveryKind) {
+    const std::map<std::string, std::string> files = {
+        // $C000: BSR $C003 ; NOP ; RTS, and the reset vector $C000 at $FFFE.
+        {"prog.s19", "S107C0008D0112395F\nS105FFFEC0003D\nS9030000FC\n"},
+        {"prog.asm",
+         "        GLOBAL  START,SUB\nSTART   BSR     SUB\n        NOP\nSUB     RTS\n        END     START\n"},
+        {"range.sym", "A1 EQU $10000\nSTART EQU $C000\n"}};
+    ToolRun srec = runTool({"--symbols", "range.sym", "prog.s19"}, files);
+    EXPECT_EQ(srec.status, 0);
+    EXPECT_EQ(srec.platform.errorOutput, "");
+    EXPECT_EQ(srec.platform.output, "* disassembled by v6809dis\n"
+                                    "        ORG     $C000\n"
+                                    "START   BSR     LC003                   ; C000: 8D 01\n"
+                                    "        NOP                             ; C002: 12\n"
+                                    "LC003   RTS                             ; C003: 39\n"
+                                    "        ORG     $FFFE\n"
+                                    "        SUBB    #$00                    ; FFFE: C0 00\n"
+                                    "        END\n");
+
+    ToolRun obj;
+    addFile(obj.platform, "prog.asm", files.at("prog.asm"));
+    ASSERT_EQ(runMain(obj.platform, {"-q", "prog", "-N"}), 0);
+    obj.status = sim::runDisassembler(obj.platform, {"prog.obj"});
+    EXPECT_EQ(obj.status, 0);
+    EXPECT_EQ(obj.platform.errorOutput, "");
+    EXPECT_EQ(obj.platform.output, "* disassembled by v6809dis\n"
+                                   "        ORG     $0000\n"
+                                   "START   BSR     SUB                     ; 0000: 8D 01\n"
+                                   "        NOP                             ; 0002: 12\n"
+                                   "SUB     RTS                             ; 0003: 39\n"
+                                   "        END\n");
+}
+
 TEST(DisassemblerTool, Refusals) {
     struct Case {
         std::vector<std::string> args;
@@ -215,7 +250,7 @@ TEST(DisassemblerTool, Refusals) {
                                                       {"big.rom", std::string(4097, '\x12')},
                                                       {"bad.sym", "START EQU $C000\nSTOP $C001\n"},
                                                       {"twice.sym", "A1 EQU 1\nA1 EQU 2\n"},
-                                                      {"range.sym", "A1 EQU $10000\n"}};
+                                                      {"bad.s19", "S107C0008D01123900\n"}};
     const std::vector<Case> cases = {
         {{}, "v6809dis: no image given (see v6809dis --help)\n"},
         {{"a.rom", "b.rom"}, "v6809dis: one image only (see v6809dis --help)\n"},
@@ -225,12 +260,16 @@ TEST(DisassemblerTool, Refusals) {
          "v6809dis: option --start: $10000 is not an address from 0 to $FFFF\n"},
         {{"--start", "12G", "a.rom"}, "v6809dis: option --start: 12G is not an address from 0 to $FFFF\n"},
         {{"missing.rom"}, "v6809dis: missing.rom: cannot be opened\n"},
+        {{"a.rom"},
+         "v6809dis: a.rom: neither S-records, Intel HEX, a DECB binary nor an object file "
+         "(--start ADDR loads it as a raw image)\n"},
         {{"--start", "$F000", "big.rom"},
-         "v6809dis: big.rom: more than the 4096 bytes from $F000 to the end of memory\n"},
+         "v6809dis: big.rom: offset 001000: the raw image of 4097 bytes loaded at $F000 runs past $FFFF\n"},
+        {{"bad.s19"}, "v6809dis: bad.s19: line 1: the checksum is $00, the record's bytes give $5F\n"},
         {{"--symbols", "none.sym", "a.rom"}, "v6809dis: none.sym: cannot be opened\n"},
-        {{"--symbols", "bad.sym", "a.rom"}, "v6809dis: bad.sym: line 2: not NAME EQU $ADDR\n"},
-        {{"--symbols", "twice.sym", "a.rom"}, "v6809dis: twice.sym: line 2: A1 is named twice\n"},
-        {{"--symbols", "range.sym", "a.rom"}, "v6809dis: range.sym: line 1: not NAME EQU $ADDR\n"},
+        {{"--symbols", "bad.sym", "a.rom"}, "v6809dis: bad.sym: line 2: EQU must follow the name STOP\n"},
+        {{"--symbols", "twice.sym", "a.rom"},
+         "v6809dis: twice.sym: line 2: A1 is given a second value; line 1 gave it another\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

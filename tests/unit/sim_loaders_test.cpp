@@ -351,6 +351,8 @@ TEST(SimLoaders, LinksObjectFilesOnTheFly) {
         std::vector<Chunk> chunks;
         std::optional<uint16_t> start;
         std::string startFile;
+        // The publics and debug symbols at their linked addresses, by address.
+        std::vector<std::pair<std::string, uint16_t>> symbols = {};
     };
     const std::vector<Case> cases = {
         {"a program at its origin with a start address",
@@ -362,6 +364,16 @@ TEST(SimLoaders, LinksObjectFilesOnTheFly) {
          {{0x1000, kProgram}},
          0x1000,
          "a.obj"},
+        {"its labels, with SYMBOLS",
+         {{"a", " SYMBOLS\n ORG $1000\nSTART LDA #$41\nEND2 SWI\n END START\n"}},
+         {},
+         {"a.obj"},
+         0,
+         {},
+         {{0x1000, kProgram}},
+         0x1000,
+         "a.obj",
+         {{"START", 0x1000}, {"END2", 0x1002}}},
         {"a section without origin follows --base",
          {{"a", " LDX #HERE\nHERE SWI\n END\n"}},
          {},
@@ -388,7 +400,8 @@ TEST(SimLoaders, LinksObjectFilesOnTheFly) {
          {},
          {{0x4000, {0xBD, 0x40, 0x03, 0x39}}, {0x6000, {0xAA}}},
          0x6000,
-         "x.s19"},
+         "x.s19",
+         {{"SUB", 0x4003}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,6 +426,9 @@ TEST(SimLoaders, LinksObjectFilesOnTheFly) {
         expectImage(r.image, c.chunks);
         EXPECT_EQ(r.image.start, c.start);
         EXPECT_EQ(r.image.startFile, c.startFile);
+        std::vector<std::pair<std::string, uint16_t>> symbols;
+        for (const link::SymbolAddress& sa : r.image.symbols) symbols.push_back({sa.name, sa.address});
+        EXPECT_EQ(symbols, c.symbols);
     }
 }
 

@@ -532,4 +532,154 @@ TEST(SimMachine, LoadRefusesWhatDoesNotFit) {
     EXPECT_EQ(m->ram[0x0000], 0x00);
 }
 
+// A breakpoint stops run(), runTraced() and step() before its instruction, with
+// nothing run; taken away for a step, the program goes on past it.
+TEST(SimMachine, Breakpoints) {
+    Vector v{"", {0x12, 0x12, 0x12, 0x20, 0xFE}, {}, {}, {}, {}, 0};
+    for (int loop = 0; loop < 3; ++loop) {
+        SCOPED_TRACE(loop);
+        auto vm = machineFor(v);
+        sim::Machine& m = vm->m;
+        m.setBreakpoint(0x1002, true);
+        EXPECT_TRUE(m.breakpointAt(0x1002));
+        EXPECT_FALSE(m.breakpointAt(0x1003));
+        auto hook = [](void*, const sim::Machine&) {};
+        StepResult r = StepResult::Ok;
+        if (loop == 0) r = m.run(1000);
+        if (loop == 1) r = m.runTraced(1000, hook, nullptr);
+        if (loop == 2)
+            while (r == StepResult::Ok) r = m.step();
+        EXPECT_EQ(r, StepResult::Breakpoint);
+        EXPECT_EQ(m.reg.pc, 0x1002);
+        EXPECT_EQ(m.cycles, 4u);
+        EXPECT_EQ(m.instructions, 2u);
+        EXPECT_EQ(m.step(), StepResult::Breakpoint); // still there
+        m.setBreakpoint(0x1002, false);
+        EXPECT_EQ(m.step(), StepResult::Ok);
+        m.setBreakpoint(0x1002, true);
+        // NOP, then BRA * until the limit: 6, 9, ..., 21.
+        EXPECT_EQ(m.run(14), StepResult::CycleLimit);
+        EXPECT_EQ(m.cycles, 21u);
+        EXPECT_EQ(m.reg.pc, 0x1003);
+    }
+}
+
+// A latched request holds IRQ low until the processor takes it; a level stays.
+// ANDCC #$EF (3 cycles), the IRQ (19), RTI of the whole state (15), BRA * (3).
+TEST(SimInterrupts, LatchedRequestEndsWhenTaken) {
+    Vector v{"", {0x1C, 0xEF, 0x20, 0xFE}, {.cc = I}, {{0xF000, 0x3B}}, {}, {}, 0};
+    auto vm = machineFor(v);
+    sim::Machine& m = vm->m;
+    m.latchIrq(4);
+    EXPECT_EQ(m.step(), StepResult::Ok);
+    EXPECT_EQ(m.pendingInterrupt(), sim::Machine::Pending::Irq);
+    EXPECT_EQ(m.step(), StepResult::Ok);
+    EXPECT_EQ(m.reg.pc, 0xF000);
+    EXPECT_EQ(m.taken, sim::Machine::Pending::Irq);
+    EXPECT_EQ(m.attention & sim::Machine::kIrqLine, 0u);
+    EXPECT_EQ(m.step(), StepResult::Ok);
+    EXPECT_EQ(m.reg.pc, 0x1002);
+    EXPECT_EQ(m.reg.cc, E);
+    EXPECT_EQ(m.pendingInterrupt(), sim::Machine::Pending::None);
+    EXPECT_EQ(m.step(), StepResult::Ok);
+    EXPECT_EQ(m.reg.pc, 0x1002);
+    EXPECT_EQ(m.cycles, 3u + 19 + 15 + 3);
+    EXPECT_EQ(m.instructions, 3u);
+
+    // A level source beside the latch keeps the line low after the IRQ.
+    auto other = machineFor(v);
+    other->m.latchIrq(4);
+    other->m.setIrq(5, true);
+    EXPECT_EQ(other->m.step(), StepResult::Ok);
+    EXPECT_EQ(other->m.step(), StepResult::Ok);
+    EXPECT_NE(other->m.attention & sim::Machine::kIrqLine, 0u);
+    // FIRQ latches end with a FIRQ.
+    auto fast = machineFor({"", {0x1C, 0xBF, 0x20, 0xFE}, {.cc = F}, {{0xF100, 0x3B}}, {}, {}, 0});
+    fast->m.latchFirq(6);
+    EXPECT_EQ(fast->m.step(), StepResult::Ok);
+    EXPECT_EQ(fast->m.step(), StepResult::Ok);
+    EXPECT_EQ(fast->m.reg.pc, 0xF100);
+    EXPECT_EQ(fast->m.taken, sim::Machine::Pending::Firq);
+    EXPECT_EQ(fast->m.attention & sim::Machine::kFirqLine, 0u);
+}
+
+// With stopAtZeroVectorSwi an SWI, SWI2 or SWI3 through $0000 stops with
+// nothing run; through any other vector, or without the setting, it runs.
+TEST(SimMachine, SwiThroughAZeroVector) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> code;
+        uint16_t vector;
+    };
+    const std::vector<Case> cases = {
+        {"SWI", {0x3F}, 0xFFFA}, {"SWI2", {0x10, 0x3F}, 0xFFF4}, {"SWI3", {0x11, 0x3F}, 0xFFF2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector v{"", c.code, {}, {}, {}, {}, 0};
+        VectorMachine vm(v);
+        sim::Machine& m = vm.m;
+        m.stopAtZeroVectorSwi = true;
+        EXPECT_EQ(m.run(100), StepResult::ZeroVectorSwi);
+        EXPECT_EQ(describe(m.reg), describe(baseRegisters()));
+        EXPECT_EQ(m.cycles, 0u);
+        EXPECT_EQ(m.instructions, 0u);
+        EXPECT_EQ(m.step(), StepResult::ZeroVectorSwi);
+        m.ram[static_cast<uint16_t>(c.vector + 1)] = 0x40;
+        EXPECT_EQ(m.step(), StepResult::Ok);
+        EXPECT_EQ(m.reg.pc, 0x0040);
+
+        VectorMachine plain(v);
+        EXPECT_EQ(plain.m.step(), StepResult::Ok);
+        EXPECT_EQ(plain.m.reg.pc, 0x0000);
+    }
+}
+
+// Without a cycle limit a wait that nothing can end stops the run where it
+// began; a device still to be woken can end it.
+TEST(SimMachine, AWaitWithoutALimit) {
+    for (uint8_t op : {uint8_t{0x3C}, uint8_t{0x13}}) {
+        SCOPED_TRACE(op == 0x3C ? "CWAI" : "SYNC");
+        Vector v{"", {op, 0xFF}, {}, {}, {}, {}, 0};
+        auto vm = machineFor(v);
+        sim::Machine& m = vm->m;
+        EXPECT_EQ(m.run(sim::Machine::kNoLimit), StepResult::WaitsForever);
+        EXPECT_EQ(m.cycles, op == 0x3C ? 20u : 4u);
+        EXPECT_TRUE(m.waitsForever());
+        EXPECT_EQ(m.step(), StepResult::Waiting);
+    }
+    // CWAI #$EF, then the port's wake at 100 pulls IRQ; the handler's write
+    // stops the machine: 100 + 19 + STA > 5.
+    Vector v{"", {0x3C, 0xEF}, {}, {{0xF000, 0xB7}, {0xF001, 0xA0}, {0xF002, 0x00}}, {}, {}, 0};
+    auto vm = machineFor(v);
+    sim::Machine& m = vm->m;
+    Port port;
+    port.onWrite = [](sim::Machine& machine, uint8_t) { machine.requestStop(9); };
+    ASSERT_TRUE(m.attach(port, 0xA000, 0xA000));
+    m.wakeAt(port, 100);
+    EXPECT_FALSE(m.waitsForever());
+    EXPECT_EQ(m.run(sim::Machine::kNoLimit), StepResult::Stopped);
+    EXPECT_EQ(m.exitStatus, 9);
+    EXPECT_EQ(m.cycles, 100u + 5);
+}
+
+// A strict read-only fault names the instruction that wrote, in every loop.
+TEST(SimMachine, ReadOnlyFaultNamesTheInstruction) {
+    // NOP ; STA >$C000
+    Vector v{"", {0x12, 0xB7, 0xC0, 0x00}, {}, {}, {}, {}, 0};
+    for (bool stepwise : {false, true}) {
+        auto vm = machineFor(v);
+        sim::Machine& m = vm->m;
+        m.addReadOnly(0xC000, 0xC000);
+        m.strictReadOnly = true;
+        StepResult r = StepResult::Ok;
+        if (stepwise)
+            while (r == StepResult::Ok) r = m.step();
+        else
+            r = m.run(100);
+        EXPECT_EQ(r, StepResult::RomWrite);
+        EXPECT_EQ(m.fault.address, 0xC000);
+        EXPECT_EQ(m.fault.instruction, 0x1001);
+    }
+}
+
 } // namespace

@@ -53,6 +53,43 @@ TEST(SourceInput, LineAcrossTheBlockBoundaryIsReadWhole) {
         << listing.substr(listing.size() - 300);
 }
 
+TEST(SourceInput, ALineReadsTheSameWhereverABlockEnds) {
+    // A line that lies whole in its 8192-byte block is copied in one piece, one
+    // that runs across the block's end a character at a time: the same lines
+    // list and assemble the same with the end of the block at each of their
+    // characters. A hundred comment lines in front move the end.
+    const std::string body = " LDA #1\r\n* a\rb\n\n\r\n* \xC1\xE2 high\n" + std::string(1, '*').append(62, 's') +
+                             "\n" + std::string(1, '*').append(63, 's') + "\n" +
+                             std::string(1, '*').append(64, 's') + "\n" +
+                             std::string(1, '*').append(LineState::kLineSize - 2, 'f') + "\r\n" +
+                             std::string(1, '*').append(LineState::kLineSize - 2, 'f') + "\rx\n" +
+                             std::string(1, '*').append(600, 'c') + "\n FCB 1,2,3\r\n LDX #$1234\n* last\n";
+    constexpr size_t kPadLines = 100;
+    auto run = [&](size_t pad) {
+        std::string source;
+        for (size_t i = 0; i < kPadLines; ++i) {
+            size_t length = pad / kPadLines + (i < pad % kPadLines ? 1 : 0);
+            source += std::string(1, '*').append(length - 2, 'p') + "\n";
+        }
+        EXPECT_EQ(source.size(), pad);
+        MemoryPlatform p;
+        addFile(p, "prog.asm", source + body);
+        Result r = runWith(std::move(p), {"-q", "prog", "-T"});
+        // What the body lists, behind the heading and the padding's lines.
+        size_t at = terminalHeading().size();
+        for (size_t i = 0; i < kPadLines; ++i) at = r.out().find('\n', at) + 1;
+        return std::make_pair(r.out().substr(at), r.file("prog.obj"));
+    };
+    const auto whole = run(2 * kPadLines); // the body well inside the first block
+    EXPECT_NE(whole.first.find("LINE TOO LONG"), std::string::npos);
+    for (size_t into = 0; into <= body.size(); ++into) {
+        SCOPED_TRACE("the block ends " + std::to_string(into) + " characters into the body");
+        const auto moved = run(SourceFile::kBlockData - into);
+        ASSERT_EQ(moved.first, whole.first);
+        ASSERT_EQ(moved.second, whole.second);
+    }
+}
+
 TEST(SourceInput, OverlongLineIsCutAndReported) {
     std::string text = "* " + std::string(600, 'z');
     MemoryPlatform p;
@@ -230,6 +267,30 @@ TEST(CharSet, SearchAgreesWithAWalkOnEveryRange) {
                  kPlainCharacter.has('{') || kPlainCharacter.has('\x7F') || kPlainCharacter.has('\xC1'));
 }
 
+TEST(CharSet, CountsOfSeveralSetsInOnePass) {
+    // Each text is followed by characters of every set, which are not counted.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::array<size_t, 4> expected; // field delimiters, digits, neither digit nor colon, high or feed
+    };
+    const std::vector<Case> cases = {
+        {"nothing", "", {0, 0, 0, 0}},
+        {"a line", "LDA #12 ; x\n", {5, 2, 10, 1}},
+        {"one step of sixteen", "0123456789:;\x80\xFF\t ", {3, 10, 5, 2}},
+        {"more steps than a byte counts, and a part", std::string(5000, '7') + "\n", {1, 5000, 1, 1}},
+        {"256 whole steps", std::string(4095, '\xC1') + ":", {0, 0, 4095, 4095}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string buffer = c.text + "\n5\n5\n5\n5\n5\n5\n5\n5";
+        const char* p = buffer.data();
+        std::array<size_t, 4> counts =
+            countIn<kFieldDelimiter, kDigits, kNotDigitOrColon, kHighOrFeed>(p, p + c.text.size());
+        EXPECT_EQ(counts, c.expected);
+    }
+}
+
 TEST(CharSet, SearchOfTheLineStopsAtTheLineFeedBehindTheBuffer) {
     MemoryPlatform p;
     Assembler as(p);
@@ -258,6 +319,42 @@ TEST(AddToValue, CarriesAndBorrows) {
     Value80 back = Value80::fromWide(0x100);
     addToValue(back, -2);
     EXPECT_EQ(back.bits, 0xFEu);
+}
+
+TEST(AddToValue, ACountAddsAsAnyAddend) {
+    // A count that is never negative, added on the two halves of the value,
+    // gives what the general addition gives: carries into bit 64 and out of
+    // bit 79 included.
+    using Wide = Value80::Wide;
+    auto halves = [](uint64_t high, uint64_t low) { return static_cast<Wide>(high) << 64 | low; };
+    const uint64_t ones = ~uint64_t{0};
+    struct Case {
+        Wide start;
+        uint32_t count;
+        Wide expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {0x1234, 3, 0x1237},
+        {ones, 1, halves(1, 0)},
+        {ones - 1, 5, halves(1, 3)},
+        {halves(0xABCD, ones), 0x10, halves(0xABCE, 0xF)},
+        {halves(0xFFFF, ones), 1, 0},           // out of bit 79: the value wraps
+        {halves(0xFFFF, ones), 255, 254},
+        {halves(0x7FFF, ones), 1, halves(0x8000, 0)},
+        {ones, 0x7FFFFFFF, halves(1, 0x7FFFFFFE)},
+        {halves(0x12, 0x34), 0xFFFFFFFF, halves(0x12, 0x100000033)},
+    };
+    for (const Case& c : cases) {
+        Value80 counted = Value80::fromWide(c.start);
+        addCount(counted, c.count);
+        EXPECT_EQ(counted.bits, c.expected) << static_cast<uint64_t>(c.start) << " + " << c.count;
+        if (c.count <= 0x7FFFFFFF) {
+            Value80 added = Value80::fromWide(c.start);
+            addToValue(added, static_cast<int32_t>(c.count));
+            EXPECT_EQ(added.bits, c.expected) << static_cast<uint64_t>(c.start) << " + " << c.count;
+        }
+    }
 }
 
 namespace {
