@@ -5,7 +5,8 @@
 //   bits 0-3  the listing option (see kListings)
 //   bit 4     -q
 //   bit 5     --diagnostics
-//   bit 6     --absolute-targets, and an ESC key waiting for the first look at the keyboard
+//   bit 6     an ESC key waiting for the first look at the keyboard, and
+//             --absolute-targets with -q, --syntax motorola without it
 // The rest, or the whole of any other input, is split at bytes 0xFE into the
 // source (prog.asm), the include file (inc.asm, also found as lib/other.asm
 // through --include-dir) and the answers: one command-line word per line, and
@@ -52,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (control & 0x10) args.push_back("-q");
     if (control & 0x20) args.push_back("--diagnostics");
     if (control & 0x40) {
-        args.push_back("--absolute-targets");
+        if (control & 0x10)
+            args.push_back("--absolute-targets");
+        else
+            args.insert(args.end(), {"--syntax", "motorola"});
         platform.keys.push_back(0x1B);
     }
     args.insert(args.end(), {"--include-dir", "lib", "prog", "out"});

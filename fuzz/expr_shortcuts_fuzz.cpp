@@ -4,8 +4,9 @@
 // error. A difference stops the fuzzer.
 //
 // The first byte chooses the setting: bit 0 pass 2, bit 1 RADIX 16, bit 2
-// SPACES, bit 3 a local-label character that is a digit; the rest is the
-// operand, up to its first line feed.
+// SPACES, bit 3 a local-label character that is a digit, bit 4 Motorola's
+// constants and operator order; the rest is the operand, up to its first
+// line feed.
 #include "AsmEnv.h"
 
 #include <cstddef>
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     env.as.expr.defaultRadix = (setting & 0x02) ? 16 : 0;
     env.as.expr.spaces = (setting & 0x04) != 0;
+    env.as.settings.syntax.charConstants = env.as.settings.syntax.leftToRight = (setting & 0x10) != 0;
     Outcome fast = run(env, operand, evaluate);
     Outcome general = run(env, operand, evaluateGeneral);
     if (!same(fast, general)) __builtin_trap();

@@ -108,7 +108,10 @@ Next labelField(Assembler& as, std::string_view& label) {
         return Next::Operation;
     }
     switch (c) {
-    case '.': return Next::Operation;
+    case '.':
+        // A syntax whose names may begin with "." takes it for a label.
+        if (!as.settings.syntax.dottedNames) return Next::Operation;
+        break;
     case '\n':
         // Nothing follows the line start: no operand to check.
         line.flags.listNoAddress = true;

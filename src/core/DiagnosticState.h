@@ -44,6 +44,8 @@ enum class Warning : uint8_t {
     BlankEndsOperand,
     SetChanged,
     TwoCharConstant,
+    ForeignOption,
+    ForeignDirective,
     Count
 };
 
@@ -58,11 +60,12 @@ struct WarningEntry {
 };
 
 bool withoutAbsoluteTargets(const Settings& s);
+bool withoutCharConstants(const Settings& s);
 
 // clang-format off
 // code                          name                  message                                                                             instead                                                           applies
 inline constexpr std::array<WarningEntry, static_cast<size_t>(Warning::Count)> kWarningTable{{
-    {Warning::UnclosedConstant,   "unclosed-constant",  "the constant {} has no closing apostrophe and takes the rest of the line",        "write {}",                                                       nullptr},
+    {Warning::UnclosedConstant,   "unclosed-constant",  "the constant {} has no closing apostrophe and takes the rest of the line",        "write {}",                                                       withoutCharConstants},
     {Warning::MacroBackslash,     "macro-backslash",    "{} in a macro body is the operator \\ (NOT) and a number, not a parameter",       "name the parameter on the MACRO line and write the name",        nullptr},
     {Warning::BranchDisplacement, "branch-displacement", "the absolute operand {} is the displacement itself, not a target address",       "write a label or an address such as *+n, or assemble with --absolute-targets", withoutAbsoluteTargets},
     {Warning::RegisterName,       "register-name",      "the offset {} is the accumulator, not the label of that name",                   "write {} for the label's value",                                 nullptr},
@@ -70,6 +73,8 @@ inline constexpr std::array<WarningEntry, static_cast<size_t>(Warning::Count)> k
     {Warning::BlankEndsOperand,   "blank-ends-operand", "the operand ends at the blank before '{}', which is taken as commentary",         "write {}, or use SPACES ON",                                     nullptr},
     {Warning::SetChanged,         "set-changed",        "{} is {} in pass 2 but was {} in pass 1",                                          "give each symbol it uses a value before this line",             nullptr},
     {Warning::TwoCharConstant,    "two-char-constant",  "{} is the control character {} under TWOCHAR, not the characters {}",            "write {} for the control character, or {} (or TWOCHAR OFF) for the characters", nullptr},
+    {Warning::ForeignOption,      "foreign-option",     "OPT {} is none of the options this assembler knows, and changes nothing",        "leave it out",                                                   nullptr},
+    {Warning::ForeignDirective,   "foreign-directive",  "{} changes no byte and has no counterpart here: the line is passed over",        "leave it out",                                                   nullptr},
 }};
 // clang-format on
 

@@ -6,6 +6,7 @@
 namespace v6809 {
 
 bool withoutAbsoluteTargets(const Settings& s) { return !s.absoluteTargets; }
+bool withoutCharConstants(const Settings& s) { return !s.syntax.charConstants; }
 
 namespace {
 
@@ -28,8 +29,9 @@ std::string placeText(const Assembler& as, const SourcePlace& p, uint32_t column
 
 // Where the operand item that holds position `scan` starts: behind the last
 // comma before it that stands outside quotes, and the blanks after that
-// comma; the operand's start when there is none.
-int operandItemStart(const LineState& line, int scan) {
+// comma; the operand's start when there is none. `oneCharacter`: an
+// apostrophe takes the character behind it, and a closing one.
+int operandItemStart(const LineState& line, int scan, bool oneCharacter) {
     int start = line.operandStart;
     int item = start;
     char quote = 0;
@@ -38,6 +40,8 @@ int operandItemStart(const LineState& line, int scan) {
         if (c == '\n') break;
         if (quote != 0) {
             if (c == quote) quote = 0;
+        } else if (c == '\'' && oneCharacter) {
+            p += line.at(p + 2) == '\'' ? 2 : 1;
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (c == ',') {
@@ -142,7 +146,8 @@ int positionInLine(const Assembler& as, std::string_view text) {
 void writeErrorDiagnostic(Assembler& as) {
     const DiagnosticState& d = as.diag;
     const LineOrigin& o = lineOrigin(as);
-    int at = d.errorAt >= 0 ? d.errorAt : operandItemStart(as.line, d.errorScan);
+    int at =
+        d.errorAt >= 0 ? d.errorAt : operandItemStart(as.line, d.errorScan, as.settings.syntax.charConstants);
     std::string text = placeText(as, o.place, columnOf(o, at));
     text.append("error: ").append(errorMessage(as.line.flags.error));
     if (!d.errorDetail.subject.empty()) text.append(" '").append(d.errorDetail.subject).append("'");

@@ -45,6 +45,19 @@ struct RunState {
     std::string dateStamp;      // "Tue Dec 22 2026 09:05"
 };
 
+// The rules of the source language that --syntax chooses, one flag a rule,
+// each read where its rule is decided; all of them off is the default syntax.
+// The branch targets of a syntax are Settings::absoluteTargets.
+struct SyntaxRules {
+    bool charConstants = false;     // an apostrophe and the character after it are a constant
+    bool leftToRight = false;       // binary operators are applied in the order they are written
+    bool locationItems = false;     // a data item may begin with "*", the location
+    bool dottedNames = false;       // a name may begin with "."; one in the first column is a label
+    bool zeroOffsets = false;       // 0,R and [0,R] take the no-offset form
+    bool forcedDirect = false;      // <n is direct without the direct-page test
+    bool foreignDirectives = false; // OPT, SPC, ZMB, BSZ and SETDP =n are directives
+};
+
 // What the command line or the prompts chose.
 struct Settings {
     std::string inputName;
@@ -64,6 +77,7 @@ struct Settings {
     bool diagnostics = false;     // --diagnostics: pass-2 errors also as FILE:LINE:COLUMN: on standard error
     bool absoluteTargets = false; // --absolute-targets: an absolute branch target is an address
     bool listCycles = false;      // --cycles: the listing shows each instruction's cycle count
+    SyntaxRules syntax;           // --syntax
     struct Define {
         std::string name;
         int64_t value = 0;

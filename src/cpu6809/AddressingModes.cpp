@@ -15,7 +15,8 @@ namespace v6809 {
 
 namespace {
 
-enum class OffsetSize { Five, Eight, Sixteen };
+// None: the no-offset form ,R, which 0,R takes where the syntax says so.
+enum class OffsetSize { None, Five, Eight, Sixteen };
 
 // The postbytes of the indexed forms, with X as the register (whose code is
 // 0), as the instruction set's table of them has them.
@@ -196,7 +197,8 @@ OffsetSize offsetSize(Assembler& as, bool indirect, bool pc) {
     if (t.forward) return OffsetSize::Sixteen;
     if (!indirect && !pc && !t.relocatable) {
         int16_t low = static_cast<int16_t>(v.low16());
-        if (fitsSigned(low, -16, 15)) return OffsetSize::Five;
+        if (fitsSigned(low, -16, 15))
+            return low == 0 && as.settings.syntax.zeroOffsets ? OffsetSize::None : OffsetSize::Five;
     }
     // An absolute target under --absolute-targets in a section that the linker
     // places moves with it: its 8-bit form could fit here and nowhere else.
@@ -246,6 +248,10 @@ void offsetPostbyte(Assembler& as, uint8_t registerCode, bool indirect) {
     const OperandToken& t = item(as);
     Value80& v = operandValue(as);
     uint8_t& post = as.cpu.postbyte;
+    if (size == OffsetSize::None) {
+        post = static_cast<uint8_t>(kNoOffset | registerCode);
+        return;
+    }
     if (size == OffsetSize::Five) {
         post = static_cast<uint8_t>(kOffset5 | (v.byte(0) & 0x1F) | registerCode); // the offset in bits 0-4
         return;
@@ -491,7 +497,9 @@ AddressingMode parseOperand(Assembler& as, int immediateWidth) {
     case '<':
         ++line.scanPtr;
         evalUnsigned16(as);
-        if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage)
+        // A syntax whose sources set DP at run time takes < for "I know".
+        if (!item(as).external && operandValue(as).byte(1) != cpu.currentDirectPage &&
+            !as.settings.syntax.forcedDirect)
             reportError(as, ErrorCode::NotInDirectPage);
         return AddressingMode::Direct;
     case '>':
@@ -608,6 +616,11 @@ void emitIndexedTail(Assembler& as) {
 }
 
 void handleSetdp(Assembler& as) {
+    // SETDP =n, as other assemblers also write it.
+    if (as.settings.syntax.foreignDirectives && as.line.cur() == '=') {
+        ++as.line.scanPtr;
+        skipBlanks(as.line);
+    }
     evalUnsigned16(as);
     rejectExternal(as);
     const Value80& v = operandValue(as);

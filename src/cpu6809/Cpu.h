@@ -122,7 +122,7 @@ void emitIndexedTail(Assembler& as);
 // the location or a relocatable symbol (a distance written on purpose).
 void absoluteDisplacement(Assembler& as, int from);
 void evaluatePcrOffset(Assembler& as);
-// SETDP expr
+// SETDP expr, and SETDP =expr where the syntax has it
 void handleSetdp(Assembler& as);
 
 // The class handlers.

@@ -2,12 +2,15 @@
 #include "cpu6809/Cpu.h"
 #include "cpu6809/SizeOnly.h"
 #include "directives/Directives.h"
+#include "directives/OperandWords.h"
 #include "expr/Expr.h"
 #include "object/Relocation.h"
 #include "source/CharClass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace v6809 {
 
@@ -29,12 +32,14 @@ void clearItem(Assembler& as) {
     t.external = t.relocatable = t.lowByte = t.highByte = false;
 }
 
-// item {, item}: an empty item (line end, ";" or "*") stands for zeros.
+// item {, item}: an empty item (line end, ";" or "*") stands for zeros,
+// unless the syntax makes "*" the location there.
 template <typename F> void itemList(Assembler& as, int size, F item) {
     LineState& line = as.line;
+    const bool starIsValue = as.settings.syntax.locationItems;
     for (;;) {
         char c = line.cur();
-        if (c == '\n' || c == ';' || c == '*') {
+        if (c == '\n' || c == ';' || (c == '*' && !starIsValue)) {
             if (line.roomFor(size))
                 for (int i = 0; i < size; ++i) line.appendCode(0);
         } else {
@@ -67,6 +72,8 @@ struct Fill {
 // The bytes of a filled block: `length` bytes of the fill in units of `unit`.
 void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Fill& fill);
 
+// `fillEntry`: how a fill after the count is read; without one the block
+// holds zeros and takes none.
 void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(Assembler&)) {
     LineState& line = as.line;
     markLabel(as, dataSize);
@@ -82,7 +89,7 @@ void filledBlock(Assembler& as, int unit, uint8_t dataSize, bool (*fillEntry)(As
     skipBlanks(line);
     clearItem(as); // the count's marks are not the fill's
     Fill fill;
-    if (line.cur() == ',') {
+    if (fillEntry != nullptr && line.cur() == ',') {
         ++line.scanPtr;
         skipBlanks(line);
         fillEntry(as);
@@ -121,6 +128,79 @@ void writeFilledBlock(Assembler& as, int unit, uint32_t length, const Fill& fill
         writeCodeWithRelocations(as, line.lineCode.data(), static_cast<size_t>(line.codeCount));
         line.codeCount = 0;
     }
+}
+
+// How a delimited text ends in the code: as written (FCC), with bit 7 set on
+// its last character (FCS), or with a NUL behind it (FCN).
+enum class TextEnd { AsWritten, HighBit, Nul };
+
+// The first character of the operand delimits the text; its characters up to
+// the next one (or the end of the line) are the bytes.
+void delimitedText(Assembler& as, TextEnd ending) {
+    LineState& line = as.line;
+    markLabel(as, 0x01);
+    line.flags.lineIsData = true;
+    char delimiter = line.cur();
+    if (delimiter == '\n') {
+        if (ending == TextEnd::Nul) line.appendCode(0);
+        return;
+    }
+    int start = ++line.scanPtr;
+    int end = start;
+    const char* text = line.lineBuffer.data();
+    while (end >= 0 && end < LineState::kLineSize && text[end] != delimiter && text[end] != '\n') ++end;
+    // The characters in one copy, as a byte at a time would append them: those
+    // that fit, the first that does not marking the line.
+    int length = end - start;
+    if (length > 0 && line.roomFor(1)) {
+        int fit = std::min(length, LineState::kCodeSize - line.codeCount);
+        std::memcpy(line.lineCode.data() + line.codeCount, text + start, static_cast<size_t>(fit));
+        line.codeCount += fit;
+        if (fit < length) line.roomFor(1);
+        // A text cut short keeps no mark: its last character is not there.
+        else if (ending == TextEnd::HighBit)
+            line.lineCode[static_cast<size_t>(line.codeCount - 1)] |= 0x80;
+    }
+    if (ending == TextEnd::Nul) line.appendCode(0);
+    line.scanPtr = end;
+    if (line.cur() == delimiter) ++line.scanPtr;
+}
+
+// The bytes of a file, in code records of at most 240 bytes like a filled
+// block's; a file larger than the address space is refused. Pass 1 only
+// counts them.
+void fileBlock(Assembler& as, Platform::Handle h, const std::string& name) {
+    LineState& line = as.line;
+    constexpr uint32_t kChunk = 240;
+    constexpr uint32_t kLargest = 0xFFFF;
+    line.flags.savedLocation = line.locationCounter;
+    line.flags.listSavedLocation = true;
+    std::array<uint8_t, SourceFile::kBlockData> block;
+    uint32_t total = 0;
+    bool tooLarge = false;
+    for (size_t n; (n = as.platform.read(h, block.data(), block.size())) != 0 && !as.run.fatalFlag;) {
+        if (total + n > kLargest) {
+            tooLarge = true;
+            break;
+        }
+        total += static_cast<uint32_t>(n);
+        if (as.run.passNumber != 2) continue;
+        for (size_t at = 0; at < n; at += kChunk) {
+            size_t piece = std::min<size_t>(kChunk, n - at);
+            addToValue(line.locationCounter, static_cast<int32_t>(piece));
+            writeCodeRecord(as, block.data() + at, piece);
+        }
+    }
+    as.platform.close(h);
+    if (tooLarge) {
+        if (ErrorDetail* d = reportError(as, ErrorCode::NumberTooLarge, line.operandStart)) {
+            d->subject = name;
+            d->note = "a file of more than 65535 bytes does not fit the address space";
+        }
+    }
+    addToValue(line.sectionByteCount, static_cast<int32_t>(total));
+    if (as.run.passNumber != 2) addToValue(line.locationCounter, static_cast<int32_t>(total));
+    if (total != 0) line.sectionUsed = true;
 }
 
 } // namespace
@@ -195,28 +275,9 @@ void ascii(Assembler& as) {
     if (line.cur() == '|') ++line.scanPtr;
 }
 
-void fcc(Assembler& as) {
-    LineState& line = as.line;
-    markLabel(as, 0x01);
-    line.flags.lineIsData = true;
-    char delimiter = line.cur();
-    if (delimiter == '\n') return;
-    int start = ++line.scanPtr;
-    int end = start;
-    const char* text = line.lineBuffer.data();
-    while (end >= 0 && end < LineState::kLineSize && text[end] != delimiter && text[end] != '\n') ++end;
-    // The characters in one copy, as a byte at a time would append them: those
-    // that fit, the first that does not marking the line.
-    int length = end - start;
-    if (length > 0 && line.roomFor(1)) {
-        int fit = std::min(length, LineState::kCodeSize - line.codeCount);
-        std::memcpy(line.lineCode.data() + line.codeCount, text + start, static_cast<size_t>(fit));
-        line.codeCount += fit;
-        if (fit < length) line.roomFor(1);
-    }
-    line.scanPtr = end;
-    if (line.cur() == delimiter) ++line.scanPtr;
-}
+void fcc(Assembler& as) { delimitedText(as, TextEnd::AsWritten); }
+void fcs(Assembler& as) { delimitedText(as, TextEnd::HighBit); }
+void fcn(Assembler& as) { delimitedText(as, TextEnd::Nul); }
 
 void blkb(Assembler& as) { filledBlock(as, 1, 0x01, evalByte); }
 
@@ -242,6 +303,51 @@ void fill(Assembler& as) {
     writeFilledBlock(as, 1, length, fill);
 }
 void blkw(Assembler& as) { filledBlock(as, 2, 0x02, evalWord); }
+void zeroBytes(Assembler& as) { filledBlock(as, 1, 0x01, nullptr); }
+
+void align(Assembler& as) {
+    LineState& line = as.line;
+    markLabel(as, 0x01);
+    evalUnsigned16(as);
+    rejectExternal(as);
+    uint32_t n = as.expr.result.value.low16();
+    if (n == 0) {
+        reportError(as, ErrorCode::IllegalArgument, line.operandStart);
+        n = 1;
+    }
+    skipBlanks(line);
+    clearItem(as); // the alignment's marks are not the fill's
+    Fill fill;
+    if (line.cur() == ',') {
+        ++line.scanPtr;
+        skipBlanks(line);
+        evalByte(as);
+        rejectExternal(as);
+        fill.value = as.expr.result.value;
+    }
+    fill.token = as.expr.slot(1);
+    // Within a section that the linker places, the location is an offset from
+    // its start: the object file asks the linker for a start that keeps the
+    // multiple, and in every section for a move that keeps it.
+    if (n > 1 && as.run.passNumber == 2) queueAlignRecord(as, static_cast<uint16_t>(n));
+    uint32_t past = static_cast<uint32_t>(line.locationCounter.bits % n);
+    writeFilledBlock(as, 1, past == 0 ? 0 : n - past, fill);
+}
+
+void includeBinary(Assembler& as) {
+    LineState& line = as.line;
+    markLabel(as, 0x01);
+    std::string name = fileNameOperand(line);
+    std::string path;
+    Platform::Handle h = openIncludedFile(as, name, path);
+    if (h == Platform::kNoFile) {
+        if (ErrorDetail* d = reportError(as, ErrorCode::NonExistentIncludeFile, line.operandStart))
+            d->subject = name;
+        return;
+    }
+    fileBlock(as, h, path);
+}
+
 void blkl(Assembler& as) { filledBlock(as, 4, 0x04, evalLong); }
 
 void rmb(Assembler& as) {

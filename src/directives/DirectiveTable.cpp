@@ -14,30 +14,43 @@ namespace v6809 {
 
 namespace {
 
+// Where a directive's name is one: in every syntax; in every syntax but
+// behind a section of the same name, for the names that once were no
+// directive here, so that a source which named a section so is unchanged; or
+// only in a syntax that has the directives of other assemblers, behind a
+// section as well. (A macro of the same name comes first in any case.)
+enum class Reach : uint8_t { Always, Newer, Foreign };
+
 struct DirectiveEntry {
     std::string_view name; // empty: closes a letter group
     bool skippable;        // not run while a false conditional block is skipped
     void (*handler)(Assembler&);
     LabelEffect label = LabelEffect::Location; // what the directive makes of a label on its line
+    Reach reach = Reach::Always;
 };
 
 constexpr DirectiveEntry end() { return {"", true, nullptr}; }
+constexpr LabelEffect kLocation = LabelEffect::Location;
 constexpr LabelEffect kMacroName = LabelEffect::MacroName;
 constexpr LabelEffect kRedefinable = LabelEffect::Redefinable;
 constexpr LabelEffect kIgnored = LabelEffect::Ignored;
+constexpr Reach kNewer = Reach::Newer;
+constexpr Reach kForeign = Reach::Foreign;
 
 // clang-format off
 // Grouped by first letter A to Z, each group closed, searched in this order.
-// name        skippable handler             label (the line's location unless given)
+// name          skippable handler             label (the line's location unless given), reach
 constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"ASCII",    true,  dir::ascii},
     {"ASK",      true,  dir::ask},
     {"ASCLIST",  true,  dir::asciiList},
+    {"ALIGN",    true,  dir::align,   kLocation, kNewer},
     end(),
     {"BYTE",     true,  dir::fcb},
     {"BLKB",     true,  dir::blkb},
     {"BLKW",     true,  dir::blkw},
     {"BLKL",     true,  dir::blkl},
+    {"BSZ",      true,  dir::zeroBytes, kLocation, kForeign},
     end(),
     {"COMMENT",  true,  dir::comment},
     {"COND",     false, dir::ifNonZero},
@@ -70,6 +83,9 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"FILLCHAR", true,  dir::fillCharacter},
     {"FILL",     true,  dir::fill},
     {"FLOAT",    true,  dir::floatSingle},
+    {"FCS",      true,  dir::fcs,     kLocation, kNewer},
+    {"FCN",      true,  dir::fcn,     kLocation, kNewer},
+    {"FQB",      true,  dir::longWord, kLocation, kNewer},
     end(),
     {"GLOBAL",   true,  dir::global},
     end(),
@@ -98,6 +114,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"IFNREL",   false, dir::ifAbsolute},
     {"IFABS",    false, dir::ifAbsolute},
     {"IFNABS",   false, dir::ifRelocatable},
+    {"INCLUDEBIN", true, dir::includeBinary, kLocation, kNewer},
     end(),
     end(), // J
     end(), // K
@@ -106,6 +123,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"LWORD",    true,  dir::longWord},
     {"LONGW",    true,  dir::longWord},
     {"LLCHAR",   true,  dir::localLabelCharacter},
+    {"LLEN",     true,  dir::foreignIgnored, kLocation, kForeign},
     end(),
     {"MACRO",    true,  dir::macro,   kMacroName},
     {"MACEND",   true,  dir::endMacro},
@@ -119,6 +137,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"ORG",      true,  dir::org},
     {"ORIGIN",   true,  dir::org},
     {"OPTIONS",  true,  dir::options},
+    {"OPT",      true,  dir::opt,     kLocation, kForeign},
     end(),
     {"PAG",      false, dir::page},
     {"PAGE",     false, dir::page},
@@ -140,6 +159,7 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"SPACES",   true,  dir::spaces},
     {"STRING",   true,  dir::fcb},
     {"SYMBOLS",  true,  dir::symbols},
+    {"SPC",      true,  dir::spc,     kLocation, kForeign},
     end(),
     {"TTL",      true,  dir::title},
     {"TITLE",    true,  dir::title},
@@ -155,11 +175,15 @@ constexpr auto kDirectives = std::to_array<DirectiveEntry>({
     {"XDEF",     true,  dir::global},
     end(),
     end(), // Y
-    end(), // Z
+    {"ZMB",      true,  dir::zeroBytes, kLocation, kForeign},
+    end(),
 });
 // clang-format on
 
-static_assert(lettersGrouped(kDirectives, 26, 1, 8), "one closed group per letter, names unique");
+static_assert(lettersGrouped(kDirectives, 26, 1, 10), "one closed group per letter, names unique");
+
+// The index below packs eight characters; a longer name is looked for apart.
+constexpr size_t kPackedName = 8;
 
 // The names of one handler make the same of a label, so that no alias lacks
 // the effect of the others. (GCC's checks for null pointers, in the
@@ -177,7 +201,7 @@ static_assert(labelEffectsAgree(), "every name of a handler has the same label e
 
 // The table behind one index on the whole name, packed a character a byte.
 // The multiplier gives every name a slot of its own, so a lookup is one
-// probe; every name of the table has at most eight characters.
+// probe; it holds every name of at most eight characters.
 
 struct IndexSlot {
     uint64_t key = 0; // no name packs to 0
@@ -199,7 +223,7 @@ constexpr DirectiveIndex kDirectiveIndex = [] {
     DirectiveIndex index;
     for (size_t i = 0; i < kIndexSize; ++i) index.slots[i].key = slotOf(0) == i ? ~uint64_t{0} : 0;
     for (const DirectiveEntry& e : kDirectives) {
-        if (e.name.empty()) continue;
+        if (e.name.empty() || e.name.size() > kPackedName) continue;
         IndexSlot& slot = index.slots[slotOf(packName(e.name))];
         if (slot.entry != nullptr) index.collision = true;
         slot = {packName(e.name), &e};
@@ -238,29 +262,60 @@ const DirectiveEntry* findDirective(uint64_t key) {
     return slot.key == key ? slot.entry : nullptr;
 }
 
+// A word of more than eight characters, which the index does not hold: the
+// few longer names are compared whole.
+[[gnu::noinline]] const DirectiveEntry* longDirective(const Assembler& as) {
+    const auto& work = as.line.symbolWork;
+    size_t start = work[0] == '.' ? 1 : 0;
+    size_t end = start;
+    while (end < work.size() && work[end] != '\0') ++end;
+    std::string_view word(work.data() + start, end - start);
+    if (word.size() <= kPackedName) return nullptr;
+    for (const DirectiveEntry& e : kDirectives)
+        if (e.name.size() > kPackedName && e.name == word) return &e;
+    return nullptr;
+}
+
+// A directive found whose name is not one in every syntax: whether it is one
+// here. Out of line: few lines name one.
+[[gnu::noinline]] const DirectiveEntry* withinReach(Assembler& as, const DirectiveEntry* e) {
+    if (e->reach == Reach::Foreign && !as.settings.syntax.foreignDirectives) return nullptr;
+    // The operation as written, as a section switch reads it.
+    std::string_view text = as.line.operationText();
+    if (!text.empty() && text[0] == '.') text.remove_prefix(1);
+    const SymbolRecord* r = peekSymbol(as, text);
+    return r != nullptr && r->has(symflag::SectionName) ? nullptr : e;
+}
+
+const DirectiveEntry* reachable(Assembler& as, const DirectiveEntry* e) {
+    return e == nullptr || e->reach == Reach::Always ? e : withinReach(as, e);
+}
+
 // The directive of the operation word. The bytes past the word are NUL, so
 // its first eight bytes are mostly the packed name already, and no key with a
 // character behind a NUL is a directive's: a hit on them is the hit on the
 // name, when the word ends within them or right behind them. After a miss the
 // word is packed in full and looked up again when that gives another key.
-const DirectiveEntry* operationDirective(const Assembler& as) {
+const DirectiveEntry* operationDirective(Assembler& as) {
     if constexpr (std::endian::native == std::endian::little) {
         const auto& work = as.line.symbolWork;
         size_t start = work[0] == '.' ? 1 : 0;
         uint64_t w;
         std::memcpy(&w, work.data() + start, sizeof w);
         const IndexSlot& slot = kDirectiveIndex.slots[slotOf(w)];
-        if (slot.key == w && ((w >> 56) == 0 || work[start + 8] == '\0')) return slot.entry;
+        if (slot.key == w && ((w >> 56) == 0 || work[start + 8] == '\0')) return reachable(as, slot.entry);
         uint64_t key = operationKey(as);
-        return key == w ? nullptr : findDirective(key);
+        if (key == 0) return reachable(as, longDirective(as));
+        return key == w ? nullptr : reachable(as, findDirective(key));
     } else {
-        return findDirective(operationKey(as));
+        uint64_t key = operationKey(as);
+        return reachable(as, key == 0 ? longDirective(as) : findDirective(key));
     }
 }
 
 } // namespace
 
-LabelEffect operationLabelEffect(const Assembler& as) {
+LabelEffect operationLabelEffect(Assembler& as) {
     const DirectiveEntry* e = operationDirective(as);
     return e != nullptr ? e->label : LabelEffect::Location;
 }

@@ -9,7 +9,7 @@ struct Assembler;
 bool lookupDirective(Assembler& as);
 // What the directive the operation word names (as lookupDirective finds it)
 // makes of a label on its line.
-LabelEffect operationLabelEffect(const Assembler& as);
+LabelEffect operationLabelEffect(Assembler& as);
 // An operation word that names a section switches to it; false when it names none.
 bool switchToNamedSection(Assembler& as);
 

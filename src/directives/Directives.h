@@ -7,26 +7,31 @@ struct Assembler;
 struct SymbolRecord;
 
 namespace dir {
-void fcb(Assembler&);         // FCB item {, item}; an item is an expression or a quoted string
-void fdb(Assembler&);         // FDB expr {, expr}
-void longWord(Assembler&);    // LONG expr {, expr}
-void floatSingle(Assembler&); // FLOAT literal {, literal}
-void floatDouble(Assembler&); // DOUBLE literal {, literal}
-void ascii(Assembler&);       // ASCII text [|]
-void fcc(Assembler&);         // FCC /text/
-void blkb(Assembler&);        // BLKB count [, fill]
-void blkw(Assembler&);        // BLKW count [, fill]
-void blkl(Assembler&);        // BLKL count [, fill]
-void fill(Assembler&);        // FILL value, count
-void rmb(Assembler&);         // RMB expr
-void equ(Assembler&);         // label EQU expr
-void set(Assembler&);         // label SET expr
-void org(Assembler&);         // ORG expr
-void end(Assembler&);         // END [start]
-void global(Assembler&);      // GLOBAL name {, name}
-void external(Assembler&);    // EXTERN [PAGE0] name {, [PAGE0] name}
-void section(Assembler&);     // label SECTION [PAGE0]
-void ends(Assembler&);        // ENDS
+void fcb(Assembler&);           // FCB item {, item}; an item is an expression or a quoted string
+void fdb(Assembler&);           // FDB expr {, expr}
+void longWord(Assembler&);      // LONG expr {, expr}
+void floatSingle(Assembler&);   // FLOAT literal {, literal}
+void floatDouble(Assembler&);   // DOUBLE literal {, literal}
+void ascii(Assembler&);         // ASCII text [|]
+void fcc(Assembler&);           // FCC /text/
+void fcs(Assembler&);           // FCS /text/: bit 7 set on the last character
+void fcn(Assembler&);           // FCN /text/: a NUL behind it
+void includeBinary(Assembler&); // INCLUDEBIN name: the file's bytes
+void align(Assembler&);         // ALIGN n [, fill]
+void zeroBytes(Assembler&);     // ZMB n, BSZ n: n zero bytes
+void blkb(Assembler&);          // BLKB count [, fill]
+void blkw(Assembler&);          // BLKW count [, fill]
+void blkl(Assembler&);          // BLKL count [, fill]
+void fill(Assembler&);          // FILL value, count
+void rmb(Assembler&);           // RMB expr
+void equ(Assembler&);           // label EQU expr
+void set(Assembler&);           // label SET expr
+void org(Assembler&);           // ORG expr
+void end(Assembler&);           // END [start]
+void global(Assembler&);        // GLOBAL name {, name}
+void external(Assembler&);      // EXTERN [PAGE0] name {, [PAGE0] name}
+void section(Assembler&);       // label SECTION [PAGE0]
+void ends(Assembler&);          // ENDS
 
 // Conditional assembly.
 void ifNonZero(Assembler&);     // IF expr: assembled when not 0
@@ -67,6 +72,10 @@ void recordSize(Assembler&);          // RECSIZE n
 void fillCharacter(Assembler&);       // FILLCHAR n
 void comment(Assembler&);             // COMMENT delimiter
 void macroDelimiters(Assembler&);     // MACDELIM { | [ | (
+// The directives of Motorola's assemblers that change no byte.
+void opt(Assembler&);            // OPT word {, word}
+void spc(Assembler&);            // SPC [n]
+void foreignIgnored(Assembler&); // LLEN n, ...: nothing here
 
 // Macros, INCLUDE and ASK.
 void macro(Assembler&);     // label MACRO [formal {, formal}]

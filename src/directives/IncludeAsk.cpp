@@ -2,6 +2,7 @@
 #include "core/ConsoleReply.h"
 #include "core/Diagnostics.h"
 #include "directives/Directives.h"
+#include "directives/OperandWords.h"
 #include "source/CharClass.h"
 
 namespace v6809 {
@@ -17,12 +18,7 @@ void include(Assembler& as) {
         reportError(as, ErrorCode::IllegalNestedInclude);
         return;
     }
-    std::string name;
-    while (!isFieldDelimiter(line, line.cur())) {
-        char c = line.cur();
-        name.push_back(c == '\\' ? '/' : c); // as in the command line's names
-        ++line.scanPtr;
-    }
+    std::string name = fileNameOperand(line);
     pinLineOrigin(as); // the new file may take the place of the one this line came from
     ErrorCode refused = ErrorCode::None;
     switch (openInclude(as, name)) {

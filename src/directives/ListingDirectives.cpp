@@ -1,8 +1,11 @@
 #include "core/Assembler.h"
+#include "core/Diagnostics.h"
 #include "directives/Directives.h"
 #include "expr/Expr.h"
 #include "source/CharClass.h"
 
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace v6809 {
@@ -49,6 +52,68 @@ uint8_t byteOperand(Assembler& as) {
     return as.expr.result.value.byte(0);
 }
 
+// LIST ON or OFF, obeyed in the LIST ON/OFF listing of pass 2 and under PASS1.
+void listSwitch(Assembler& as, bool on) {
+    bool obeyed =
+        as.run.passNumber == 2 ? as.settings.listingMode == ListingMode::ListOnOff : as.listing.listPassOne;
+    if (!obeyed) return;
+    if (on) {
+        as.settings.listingDestinations = as.run.chosenDestinations;
+    } else {
+        as.settings.listingDestinations = 0;
+        as.line.flags.forceLineListing = true; // the line that turns the listing off is still listed
+    }
+}
+
+// The option words of OPT in Motorola's assemblers: what each does here.
+enum class OptEffect : uint8_t { ListOn, ListOff, Nothing };
+struct OptWord {
+    std::string_view word; // upper case; a value may follow it behind "="
+    OptEffect effect;
+};
+// clang-format off
+constexpr auto kOptWords = std::to_array<OptWord>({
+    {"L",     OptEffect::ListOn},  {"LIST",  OptEffect::ListOn},
+    {"NOL",   OptEffect::ListOff}, {"NOLIST", OptEffect::ListOff},
+    // Listing layout, tables and object options: the listing, the symbol
+    // table and the object file here have their own switches.
+    {"ABS",   OptEffect::Nothing}, {"REL",   OptEffect::Nothing},
+    {"C",     OptEffect::Nothing}, {"NOC",   OptEffect::Nothing},
+    {"CL",    OptEffect::Nothing}, {"NOCL",  OptEffect::Nothing},
+    {"CON",   OptEffect::Nothing}, {"NOCON", OptEffect::Nothing},
+    {"CRE",   OptEffect::Nothing}, {"NOCRE", OptEffect::Nothing},
+    {"E",     OptEffect::Nothing}, {"NOE",   OptEffect::Nothing},
+    {"EXP",   OptEffect::Nothing}, {"NOEXP", OptEffect::Nothing},
+    {"G",     OptEffect::Nothing}, {"NOG",   OptEffect::Nothing},
+    {"LLE",   OptEffect::Nothing}, {"LLEN",  OptEffect::Nothing},
+    {"M",     OptEffect::Nothing}, {"NOM",   OptEffect::Nothing},
+    {"MC",    OptEffect::Nothing}, {"NOMC",  OptEffect::Nothing},
+    {"MD",    OptEffect::Nothing}, {"NOMD",  OptEffect::Nothing},
+    {"MEX",   OptEffect::Nothing}, {"NOMEX", OptEffect::Nothing},
+    {"O",     OptEffect::Nothing}, {"NOO",   OptEffect::Nothing},
+    {"P",     OptEffect::Nothing}, {"NOP",   OptEffect::Nothing},
+    {"PAG",   OptEffect::Nothing}, {"NOPAG", OptEffect::Nothing},
+    {"S",     OptEffect::Nothing}, {"NOS",   OptEffect::Nothing},
+    {"U",     OptEffect::Nothing}, {"W",     OptEffect::Nothing}, {"NOW", OptEffect::Nothing},
+});
+// clang-format on
+
+constexpr bool optWordsUnique() {
+    for (size_t i = 0; i < kOptWords.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (kOptWords[i].word == kOptWords[j].word) return false;
+    return true;
+}
+static_assert(optWordsUnique(), "every OPT word once");
+
+const OptWord* findOptWord(std::string_view word) {
+    std::string upper(word.substr(0, word.find('=')));
+    toUpperLine(upper);
+    for (const OptWord& o : kOptWords)
+        if (o.word == upper) return &o;
+    return nullptr;
+}
+
 bool optionLetter(char c) {
     constexpr std::string_view kLetters = "123ADEHSTXM";
     return kLetters.find(toUpperChar(c)) != std::string_view::npos;
@@ -66,18 +131,8 @@ void macroList(Assembler& as) { setSwitch(as, as.listing.macroListing); }
 void asciiList(Assembler& as) { setSwitch(as, as.listing.listAllDataBytes); }
 
 void list(Assembler& as) {
-    LineState& line = as.line;
-    line.flags.listNoAddress = true;
-    bool on = onOffOperand(as);
-    bool obeyed =
-        as.run.passNumber == 2 ? as.settings.listingMode == ListingMode::ListOnOff : as.listing.listPassOne;
-    if (!obeyed) return;
-    if (on) {
-        as.settings.listingDestinations = as.run.chosenDestinations;
-    } else {
-        as.settings.listingDestinations = 0;
-        line.flags.forceLineListing = true; // the LIST OFF line itself is still listed
-    }
+    as.line.flags.listNoAddress = true;
+    listSwitch(as, onOffOperand(as));
 }
 
 void pass1(Assembler& as) {
@@ -203,6 +258,53 @@ void comment(Assembler& as) {
     line.commentDelimiter = line.cur();
     ++line.scanPtr;
     line.inCommentBlock = true;
+}
+
+void opt(Assembler& as) {
+    LineState& line = as.line;
+    line.flags.listNoAddress = true;
+    for (;;) {
+        int start = line.scanPtr;
+        while (!isOperandEnd(line.cur()) && line.cur() != ',') ++line.scanPtr;
+        std::string_view word(line.lineBuffer.data() + start, static_cast<size_t>(line.scanPtr - start));
+        if (!word.empty()) {
+            const OptWord* o = findOptWord(word);
+            if (o == nullptr) {
+                if (warningDue(as, Warning::ForeignOption))
+                    reportWarning(as, Warning::ForeignOption, start, {word});
+            } else if (o->effect != OptEffect::Nothing) {
+                listSwitch(as, o->effect == OptEffect::ListOn);
+            }
+        }
+        if (line.cur() != ',') return;
+        ++line.scanPtr;
+        skipBlanks(line);
+    }
+}
+
+void spc(Assembler& as) {
+    LineState& line = as.line;
+    unsigned n = 1;
+    if (!isOperandEnd(line.cur())) n = byteOperand(as);
+    // A line with an error is listed with it, as any other.
+    if (line.flags.errorFlag) return;
+    // The blank lines are listed where the line would be (not under MACLIST OFF).
+    bool listed = !line.flags.suppressLineListing && as.settings.listingDestinations != 0;
+    line.flags.suppressLineListing = true;
+    if (!listed) return;
+    for (unsigned i = 0; i < n; ++i) {
+        pageStep(as);
+        if (as.console.stopped()) return;
+        emitListingLine(as, "\n");
+    }
+}
+
+void foreignIgnored(Assembler& as) {
+    LineState& line = as.line;
+    line.flags.listNoAddress = true;
+    if (warningDue(as, Warning::ForeignDirective))
+        reportWarning(as, Warning::ForeignDirective, line.operationStart, {line.operationText()});
+    line.scanPtr = findInLine<kFieldDelimiter>(line, line.scanPtr);
 }
 
 void macroDelimiters(Assembler& as) {

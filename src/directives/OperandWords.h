@@ -3,6 +3,7 @@
 #include "source/CharClass.h"
 #include "source/LineState.h"
 
+#include <string>
 #include <string_view>
 
 namespace v6809 {
@@ -17,6 +18,19 @@ inline std::string_view collectWord(LineState& line) {
     while (!kEndsDirectiveWord.has(line.cur())) ++line.scanPtr;
     if (line.scanPtr == start) return {};
     return std::string_view(line.lineBuffer.data() + start, static_cast<size_t>(line.scanPtr - start));
+}
+
+// The file name of INCLUDE and INCLUDEBIN: as written, up to a field
+// delimiter that no quotes enclose, a backslash taken as "/" as in the
+// command line's names; the line holds less than a path.
+inline std::string fileNameOperand(LineState& line) {
+    std::string name;
+    while (!isFieldDelimiter(line, line.cur())) {
+        char c = line.cur();
+        name.push_back(c == '\\' ? '/' : c);
+        ++line.scanPtr;
+    }
+    return name;
 }
 
 // P, A, G, E in either case, then the digit 0; `exact` asks for the end of the word there.

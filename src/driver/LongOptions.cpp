@@ -3,6 +3,7 @@
 #include "core/Assembler.h"
 #include "core/Diagnostics.h"
 
+#include <array>
 #include <string_view>
 
 namespace v6809 {
@@ -52,6 +53,11 @@ Options (anywhere on the command line; "--" ends them):
   --absolute-targets    an absolute branch or n,PCR target is an address
   --cycles              list each instruction's cycles: the base count, and
                         after + what its postbyte or the run adds
+  --syntax NAME         the source language: v6809 (the default) or motorola,
+                        the rules of Motorola's assemblers: 'c constants,
+                        operators left to right, names such as .LOOP, 0,X as
+                        ,X, <n direct anywhere, branch targets as addresses,
+                        OPT, SPC, ZMB, BSZ
   -w, --no-warnings     no warnings
   -Wno-NAME, -WNAME     turn the warning NAME off or on (all are on at first)
   --warnings-as-errors  a warning fails the run (exit status 1, no object file)
@@ -147,6 +153,26 @@ bool validName(std::string_view name) {
     return true;
 }
 
+// The syntaxes --syntax names, and the rules each one sets.
+struct SyntaxEntry {
+    std::string_view name;
+    SyntaxRules rules;
+    bool absoluteTargets;
+};
+// clang-format off
+// name        constants left-to-right *-items names zero-offsets forced-direct directives  targets
+constexpr std::array<SyntaxEntry, 2> kSyntaxes{{
+    {"v6809",    {false,    false,        false,   false, false,       false,        false},     false},
+    {"motorola", {true,     true,         true,    true,  true,        true,         true},      true},
+}};
+// clang-format on
+
+const SyntaxEntry* findSyntax(std::string_view name) {
+    for (const SyntaxEntry& e : kSyntaxes)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
 LongOptionResult fail(Assembler& as, const std::string& message) {
     as.platform.writeError("v6809: " + message + "\n");
     return LongOptionResult::Stop;
@@ -170,6 +196,7 @@ LongOptionResult takeDefine(Assembler& as, const std::string& text) {
 LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& args,
                               std::vector<std::string>& names) {
     Settings& s = as.settings;
+    const SyntaxEntry* syntax = &kSyntaxes[0]; // the last --syntax holds
     for (size_t next = 0; next < args.size();) {
         std::string option = args[next++];
         if (option == "--") {
@@ -252,6 +279,11 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
         } else if (option == "--include-dir") {
             if (!takeValue() || value.empty()) return fail(as, "--include-dir needs a directory");
             s.includeDirs.push_back(value);
+        } else if (option == "--syntax") {
+            if (!takeValue()) return fail(as, "--syntax needs a name: motorola or v6809");
+            syntax = findSyntax(value);
+            if (syntax == nullptr)
+                return fail(as, "--syntax: unknown syntax " + value + " (motorola or v6809)");
         } else if (option == "--depend") {
             if (!takeValue() || value.empty()) return fail(as, "--depend needs a file name");
             s.dependFile = value;
@@ -263,6 +295,8 @@ LongOptionResult parseOptions(Assembler& as, const std::vector<std::string>& arg
                                 .append(kUsage.substr(0, kUsage.size() - 1)));
         }
     }
+    s.syntax = syntax->rules;
+    s.absoluteTargets = s.absoluteTargets || syntax->absoluteTargets;
     return LongOptionResult::Continue;
 }
 

@@ -85,6 +85,33 @@ constexpr bool operatorTableIntact() {
 }
 static_assert(operatorTableIntact(), "every operator but the last has a text of at most six characters");
 
+// The priorities of each entry: incoming, and once stacked.
+struct Priority {
+    uint8_t incoming;
+    uint8_t stacked;
+};
+using Priorities = std::array<Priority, kOperators.size()>;
+
+constexpr Priorities kPrecedence = [] {
+    Priorities p{};
+    for (size_t i = 0; i < kOperators.size(); ++i) p[i] = {kOperators[i].incoming, kOperators[i].stacked};
+    return p;
+}();
+
+// Strictly left to right: every operator that stands between two values has
+// one priority, below that of the prefixes, which bind to the term behind
+// them; parentheses group as they do everywhere.
+constexpr uint8_t kInOrder = 1;
+constexpr Priorities kLeftToRight = [] {
+    Priorities p = kPrecedence;
+    for (Priority& q : p)
+        if (q.incoming != 0 && q.incoming != 7) q = {kInOrder, kInOrder};
+    return p;
+}();
+static_assert(kLeftToRight[3].incoming == kInOrder && kLeftToRight[1].stacked == kInOrder &&
+                  kLeftToRight[31].stacked > kInOrder && kLeftToRight[0].stacked < kInOrder,
+              "in order, * and + are alike, a prefix binds first and ( holds them back");
+
 // The entry a prefix code stands for: the first of that code among the
 // prefix entries (incoming priority 7); kPrefixFails stands for the end of the
 // table, whose operation fails.
@@ -237,6 +264,9 @@ int quoteOrFieldEnd(const LineState& line, int from) { return findInLine<kQuoteO
 // count carries on from the last position asked about, so that a line costs
 // one walk however many operator characters it holds.
 bool insideQuotes(Assembler& as, int p) {
+    // Where an apostrophe takes one character, the term reads the constant
+    // whole: no operator character it passes is looked at.
+    if (as.settings.syntax.charConstants) return false;
     const LineState& line = as.line;
     char before = line.at(p - 1), after = line.at(p + 1);
     if (before == after && (before == '\'' || before == '"')) return true;
@@ -349,6 +379,7 @@ struct OperatorPair {
 struct Evaluation {
     Assembler& as;
     LineState& line;
+    const Priorities& priorities;     // of the syntax
     ValueStack& values;               // the run's stack: only its first `count` values are read
     std::array<OperatorPair, 39> ops; // 38 operators above the sentinel; the first opCount are read
     int opCount = 0;
@@ -359,7 +390,9 @@ struct Evaluation {
     std::array<char, LineState::kLineSize + 1> quoted; // the last quoted term
     int firstStart = -1, firstEnd = -1;                // a plain term already found: where it starts and ends
 
-    explicit Evaluation(Assembler& a) : as(a), line(a.line), values(a.expr.stack) {
+    explicit Evaluation(Assembler& a)
+        : as(a), line(a.line), priorities(a.settings.syntax.leftToRight ? kLeftToRight : kPrecedence),
+          values(a.expr.stack) {
         values.count = 0;
         values.parenDepth = 0;
         ops[opCount++] = {kSentinel, kSentinel};
@@ -372,7 +405,7 @@ struct Evaluation {
 
     bool pushOperator(size_t index) {
         if (opCount == static_cast<int>(ops.size())) return syntaxError();
-        ops[static_cast<size_t>(opCount++)] = {kOperators[index].stacked, static_cast<uint8_t>(index)};
+        ops[static_cast<size_t>(opCount++)] = {priorities[index].stacked, static_cast<uint8_t>(index)};
         return true;
     }
 
@@ -417,6 +450,22 @@ struct Evaluation {
         }
     }
 
+    // 'c: the one character behind the apostrophe, whatever it is, into
+    // `quoted` as the constant 'c'; an apostrophe right behind it closes it.
+    bool apostropheCharacter() {
+        int start = line.scanPtr;
+        char c = line.at(start + 1);
+        if (c == '\n' || start + 1 >= LineState::kLineSize) {
+            reportError(as, ErrorCode::IllegalAsciiDesignator, start);
+            return syntaxError();
+        }
+        quoted[0] = quoted[2] = '\'';
+        quoted[1] = c;
+        line.scanPtr = start + 2;
+        if (line.cur() == '\'') ++line.scanPtr;
+        return true;
+    }
+
     bool term(bool location) {
         std::string_view token;
         stringTerm = false;
@@ -424,6 +473,11 @@ struct Evaluation {
         if (location) {
             token = "*";
             ++line.scanPtr;
+        } else if (c == '\'' && as.settings.syntax.charConstants) {
+            as.expr.quoteAt = line.scanPtr;
+            if (!apostropheCharacter()) return false;
+            token = std::string_view(quoted.data(), 3);
+            stringTerm = true;
         } else if (c == '\'' || c == '"') {
             size_t length;
             as.expr.quoteAt = line.scanPtr;
@@ -484,9 +538,10 @@ struct Evaluation {
             }
             return pushOperator(e.prefix == kPrefixFails ? kEndOfTable : kPrefixEntry[e.prefix]);
         }
+        const uint8_t incoming = priorities[index].incoming;
         for (;;) {
             const OperatorPair& top = ops[static_cast<size_t>(opCount - 1)];
-            if (top.index == kSentinel || e.incoming > top.stacked) break;
+            if (top.index == kSentinel || incoming > top.stacked) break;
             if (!popAndApply()) return false;
         }
         operandExpected = true;

@@ -44,7 +44,8 @@ namespace {
     if (d == nullptr) return;
     d->subject = token;
     // 'A'-'9': the "-" between the quotes went with the second constant.
-    if (code == ErrorCode::UndefinedSymbol && token.find('\'') != std::string_view::npos)
+    if (code == ErrorCode::UndefinedSymbol && !as.settings.syntax.charConstants &&
+        token.find('\'') != std::string_view::npos)
         d->note = "an operator character between two quotes belongs to a constant";
 }
 

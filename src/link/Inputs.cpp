@@ -14,6 +14,9 @@ using objfile::RecordType;
 namespace {
 
 constexpr uint8_t kProcessorCode = 0x0F;
+constexpr Wide kAddressSpace = 0x10000;
+
+std::string decimalText(Wide value) { return std::to_string(static_cast<long long>(value)); }
 
 bool readWholeFile(Platform& platform, Link& link, const std::string& path, std::vector<uint8_t>& bytes) {
     Platform::Handle h = platform.openRead(path);
@@ -126,6 +129,9 @@ private:
                     return false;
                 }
                 break;
+            case RecordType::Align:
+                if (!f.sections.empty() && !align(link_.parts[in_.parts[pos.section()]], r)) return false;
+                break;
             case RecordType::StartAddress:
                 if (r.startKind == 2 && r.section >= f.sections.size()) {
                     malformed(r.offset, "start address in section " + formatByte(r.section) + sectionCount());
@@ -179,6 +185,26 @@ private:
             s.directPage = true;
             s.directPageCause = "line " + std::to_string(r.line) + " of " + in_.path;
         }
+        return true;
+    }
+
+    // Each alignment joins those before it; beyond the address space no
+    // placement could keep them all.
+    bool align(Part& p, const Record& r) {
+        Wide a = p.alignment, b = r.alignment;
+        while (b != 0) {
+            Wide t = a % b;
+            a = b;
+            b = t;
+        }
+        Wide joined = p.alignment / a * r.alignment;
+        if (joined > kAddressSpace) {
+            link_.error(in_.path + ": the alignments of section " + link_.sections[p.section].name +
+                        " have " + decimalText(joined) + " as their least common multiple, more than the " +
+                        "address space holds");
+            return false;
+        }
+        p.alignment = joined;
         return true;
     }
 

@@ -39,6 +39,10 @@ struct Part {
     Wide high = 0;
     Wide offset = 0; // within the joined section
     Wide placed = 0; // where `low` lands
+    // What its ALIGN lines ask: the part moves only by multiples of this (the
+    // least common multiple of their alignments), so that what they aligned
+    // stays aligned.
+    Wide alignment = 1;
     bool reportedTwice = false;
 
     bool occupies() const { return high > low; }
@@ -65,6 +69,7 @@ struct Section {
     PlacedBy placedBy = PlacedBy::Base;
     Wide address = 0;
     Wide length = 0;
+    Wide alignment = 1; // the least common multiple of its parts' alignments
 };
 
 struct Input {

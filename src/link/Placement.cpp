@@ -21,15 +21,42 @@ const SectionPlacement* optionFor(const Link& link, const std::string& name) {
     return nullptr;
 }
 
+// x mod m, from 0 to m - 1 whatever the sign of x.
+Wide floorMod(Wide x, Wide m) { return ((x % m) + m) % m; }
+
+Wide leastCommonMultiple(Wide a, Wide b) {
+    Wide x = a, y = b;
+    while (y != 0) {
+        Wide t = x % y;
+        x = y;
+        y = t;
+    }
+    return a / x * b;
+}
+
+// The first address from `address` on where a section of that alignment may start.
+Wide alignedFrom(Wide address, Wide alignment) { return address + floorMod(-address, alignment); }
+
 // The parts follow one another in command-line order; the section's own
 // address comes from the option, from a part with an origin (which keeps its
-// addresses), or later from the direct page or the base.
+// addresses), or later from the direct page or the base. A part with an
+// alignment starts where its move from its assembled addresses is a multiple
+// of it, once the section starts on a multiple of them all.
 void chooseAddress(Link& link, Section& s) {
     Wide offset = 0;
+    s.alignment = 1;
     for (size_t index : s.parts) {
         Part& p = link.parts[index];
+        offset += floorMod(p.low - offset, p.alignment);
         p.offset = offset;
         offset += p.length();
+        s.alignment = leastCommonMultiple(s.alignment, p.alignment);
+        if (s.alignment > kImageEnd) {
+            link.error(
+                "section " + s.name + " of " + link.inputs[p.input].path +
+                ": the alignments of the section's parts have no common multiple in the address space");
+            s.alignment = 1;
+        }
     }
     s.length = offset;
     if (const SectionPlacement* option = optionFor(link, s.name)) {
@@ -67,6 +94,18 @@ void checkOrigins(Link& link, const Section& s) {
                        formatAddress(p.origin) + ", but joined after the part of " +
                        link.inputs[previous->input].path + " it would start at " + formatAddress(p.placed));
         if (p.occupies()) previous = &p;
+    }
+}
+
+// Wherever a section lies (an option and an origin do not ask), each part
+// must have moved by a multiple of its alignment.
+void checkAlignments(Link& link, const Section& s) {
+    for (size_t index : s.parts) {
+        const Part& p = link.parts[index];
+        if (p.alignment == 1 || !p.occupies() || floorMod(p.displacement(), p.alignment) == 0) continue;
+        link.error(describe(link, p) + ": its ALIGN lines need it moved by a multiple of " +
+                   std::to_string(static_cast<long long>(p.alignment)) + ", not by " +
+                   formatAddress(p.displacement()));
     }
 }
 
@@ -118,21 +157,22 @@ void placeSections(Link& link) {
     Wide directPage = pageStart;
     for (Section& s : link.sections)
         if (s.placedBy == PlacedBy::DirectPage) {
-            s.address = directPage;
-            directPage += s.length;
+            s.address = alignedFrom(directPage, s.alignment);
+            directPage = s.address + s.length;
         }
     // Without --base the other sections follow the direct-page ones, which
     // would otherwise share their first addresses.
     Wide base = link.options.baseGiven || directPage == pageStart ? Wide{link.options.base} : directPage;
     for (Section& s : link.sections) {
         if (s.placedBy == PlacedBy::Base) {
-            s.address = base;
-            base += s.length;
+            s.address = alignedFrom(base, s.alignment);
+            base = s.address + s.length;
         }
         placeParts(link, s);
     }
     for (const Section& s : link.sections) {
         checkOrigins(link, s);
+        checkAlignments(link, s);
         checkDirectPage(link, s);
     }
     checkOverlaps(link);

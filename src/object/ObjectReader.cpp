@@ -114,6 +114,7 @@ std::string recordLine(const Record& r) {
         if (r.startKind == 2) line += " section=" + hex8(r.section);
         break;
     case RecordType::DirectPage: line += "setdp " + hex8(r.page); break;
+    case RecordType::Align: line += "align " + hex16(r.alignment); break;
     case RecordType::End: line += "end of records"; break;
     }
     return line + "\n";
@@ -283,6 +284,13 @@ bool readRecord(Cursor& in, Record& r) {
         r.section = in.u8();
         return true;
     }
+    case RecordType::Align:
+        if (!in.fits(start, 3, "alignment record")) return false;
+        in.seek(start + 1);
+        r.alignment = in.u16();
+        // No address is a multiple of 0.
+        if (r.alignment == 0) return in.fail(start + 1, "alignment 0000 in an alignment record");
+        return true;
     case RecordType::End: in.seek(start + 1); return true;
     }
     return in.fail(start, "unknown record type " + hex8(type));

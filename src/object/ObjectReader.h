@@ -96,10 +96,11 @@ struct Record {
     uint16_t line = 0;
     uint32_t location = 0;
     uint8_t size = 0;
-    uint16_t segment = 0;  // Location, StartAddress
-    Value80 address;       // Location, StartAddress
-    uint8_t startKind = 0; // StartAddress: 1 absolute, 2 relocatable in section
-    uint8_t page = 0;      // DirectPage
+    uint16_t segment = 0;   // Location, StartAddress
+    Value80 address;        // Location, StartAddress
+    uint8_t startKind = 0;  // StartAddress: 1 absolute, 2 relocatable in section
+    uint8_t page = 0;       // DirectPage
+    uint16_t alignment = 0; // Align: 1 or more
 };
 
 // A type-07 record of the debug-symbol block.

@@ -63,6 +63,12 @@ void queueSectionRecord(Assembler& as, uint16_t section) {
     as.object.sectionRecords.push_back(static_cast<uint8_t>(section));
 }
 
+void queueAlignRecord(Assembler& as, uint16_t alignment) {
+    std::vector<uint8_t>& records = as.object.sectionRecords;
+    records.push_back(0x09);
+    putLittle16(records, alignment);
+}
+
 void queueLocationRecord(Assembler& as) {
     uint8_t record[13] = {0x05, static_cast<uint8_t>(as.line.locationBank),
                           static_cast<uint8_t>(as.line.locationBank >> 8)};

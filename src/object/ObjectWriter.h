@@ -23,7 +23,7 @@ struct ObjectWriter {
     uint32_t flushed = 0; // bytes already in the file
 
     // Records of the current line, written with its code record.
-    std::vector<uint8_t> sectionRecords; // type 04
+    std::vector<uint8_t> sectionRecords; // type 04, and 09 (an alignment of the current section)
     std::vector<uint8_t> locationRecord; // type 05; only the latest survives until code follows
     std::vector<uint8_t> relocA;         // type 02, section-relative
     std::vector<uint8_t> relocB;         // type 03, external
@@ -69,6 +69,8 @@ inline void putLittle32(std::vector<uint8_t>& out, uint32_t v) {
 void appendBytes(Assembler& as, const uint8_t* data, size_t n);
 void flushObject(Assembler& as);
 void queueSectionRecord(Assembler& as, uint16_t section);
+// ALIGN n: the current section is to be moved only by multiples of n.
+void queueAlignRecord(Assembler& as, uint16_t alignment);
 // The location counter of the current line starts the code that follows.
 void queueLocationRecord(Assembler& as);
 // A block of code handed over by BLKB and its kind: a code record of its own,

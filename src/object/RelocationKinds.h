@@ -47,6 +47,7 @@ enum class RecordType : uint8_t {
     Location = 0x05,
     StartAddress = 0x06,
     DirectPage = 0x08,
+    Align = 0x09, // the current section moves only by multiples of the alignment (ALIGN)
     End = 0x7E,
 };
 

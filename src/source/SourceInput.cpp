@@ -78,6 +78,28 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The file an INCLUDE name means: as written, then beside the file of the
+// line that names it, then in each --include-dir in order (a name starting
+// with "/" only as written).
+Platform::Handle findIncluded(Assembler& as, const SourceFile& includer, const std::string& name,
+                              std::string& path) {
+    Platform::Handle h = as.platform.openRead(name);
+    path = name;
+    if (h == Platform::kNoFile && !name.empty() && name[0] != '/') {
+        std::string beside = directoryOf(includer.name);
+        if (!beside.empty()) {
+            path = beside + name;
+            h = as.platform.openRead(path);
+        }
+        for (size_t i = 0; h == Platform::kNoFile && i < as.settings.includeDirs.size(); ++i) {
+            const std::string& dir = as.settings.includeDirs[i];
+            path = dir.back() == '/' ? dir + name : dir + "/" + name;
+            h = as.platform.openRead(path);
+        }
+    }
+    return h;
+}
+
 } // namespace
 
 // A main file's line that takePlainLine does not take. Out of line, like the
@@ -141,6 +163,12 @@ void SourceStack::startPass(Assembler& as) {
     lineDepth = 0;
 }
 
+Platform::Handle openIncludedFile(Assembler& as, const std::string& name, std::string& path) {
+    Platform::Handle h = findIncluded(as, as.source.lineFile(), name, path);
+    if (h != Platform::kNoFile) as.source.fileNumber(path);
+    return h;
+}
+
 IncludeOpen openInclude(Assembler& as, const std::string& name) {
     SourceStack& src = as.source;
     // The file the INCLUDE line came from (for a macro expansion, the call
@@ -150,21 +178,8 @@ IncludeOpen openInclude(Assembler& as, const std::string& name) {
     int depth = src.includeDepth + 1;
     if (depth > SourceStack::kMaxIncludeDepth) return IncludeOpen::TooDeep;
 
-    Platform::Handle h = as.platform.openRead(name);
-    std::string path = name;
-    if (h == Platform::kNoFile && !name.empty() && name[0] != '/') {
-        std::string beside = directoryOf(includer.name);
-        if (!beside.empty()) {
-            path = beside + name;
-            h = as.platform.openRead(path);
-        }
-        // --include-dir: the folders are tried in order.
-        for (size_t i = 0; h == Platform::kNoFile && i < as.settings.includeDirs.size(); ++i) {
-            const std::string& dir = as.settings.includeDirs[i];
-            path = dir.back() == '/' ? dir + name : dir + "/" + name;
-            h = as.platform.openRead(path);
-        }
-    }
+    std::string path;
+    Platform::Handle h = findIncluded(as, includer, name, path);
     if (h == Platform::kNoFile) return IncludeOpen::NotFound;
 
     std::string identity = as.platform.fileIdentity(path);

@@ -80,5 +80,9 @@ enum class IncludeOpen { Opened, NotFound, AlreadyOpen, TooDeep };
 // came from, then in each --include-dir (an absolute name only as written).
 // AlreadyOpen: the file is one of those being read (it would include itself).
 IncludeOpen openInclude(Assembler& as, const std::string& name);
+// Opens a file named in the source as INCLUDE finds one, for reading it
+// whole (INCLUDEBIN): `path` is set to the name it was opened by, which
+// --depend lists. kNoFile when it is nowhere.
+Platform::Handle openIncludedFile(Assembler& as, const std::string& name, std::string& path);
 
 } // namespace v6809

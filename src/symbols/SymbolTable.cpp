@@ -199,7 +199,7 @@ void defineName(Assembler& as, const SymbolName& name, LabelEffect effect, bool 
         t.labelOnLine = false;
         return;
     }
-    if (!local && !legalFirstCharacter(name[0])) {
+    if (!local && !legalFirstCharacter(name[0]) && !(name[0] == '.' && as.settings.syntax.dottedNames)) {
         nameError(as, ErrorCode::IllegalLabelFirstCharacter, name, declaration);
         t.labelOnLine = false;
         t.lastLabelRecord = t.labelRecord = nullptr;

@@ -6,6 +6,7 @@
 //
 // Every expected byte below is worked out by hand from the 6809 opcode map and the
 // encoding rules of this assembler; none is copied from an assembler's output.
+#include "SyntaxCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -749,4 +750,78 @@ TEST(Cpu6809Encoding, BackwardLabels) {
         EXPECT_EQ(r.bytes, c.bytes);
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+// --syntax motorola against the default syntax, one rule at a time.
+
+// 0,R and an offset that is 0 here take the no-offset form; indexed
+// postbytes from the opcode map: ,R is 84 | RR (X 00, Y 20, U 40, S 60),
+// [,R] 94 | RR, the 5-bit n,R n | RR.
+TEST(Cpu6809Encoding, MotorolaZeroOffsets) {
+    using B = std::vector<uint8_t>;
+    const std::string zero = "ZERO EQU 0";
+    expectSyntaxes({
+        {"", " LDA 0,X", {0xA6, 0x84}, B{0xA6, 0x00}},
+        {"", " LDA 0,Y", {0xA6, 0xA4}, B{0xA6, 0x20}},
+        {zero, " STA ZERO,U", {0xA7, 0xC4}, B{0xA7, 0x40}},
+        {"", " LDD 0,S", {0xEC, 0xE4}, B{0xEC, 0x60}},
+        {"", " LEAX 0,X", {0x30, 0x84}, B{0x30, 0x00}},
+        {zero, " LDA ZERO+1-1,X", {0xA6, 0x84}, B{0xA6, 0x00}},
+        // Unchanged: an offset that is not 0, the brackets, a forced size,
+        // and a label whose value only the linker knows.
+        {"", " LDA 1,X", {0xA6, 0x01}, B{0xA6, 0x01}},
+        {"", " LDA -1,X", {0xA6, 0x1F}, B{0xA6, 0x1F}},
+        {"", " LDA [0,X]", {0xA6, 0x94}, B{0xA6, 0x94}},
+        {zero, " LDA [ZERO,Y]", {0xA6, 0xB4}, B{0xA6, 0xB4}},
+        {"", " LDA <0,X", {0xA6, 0x88, 0x00}, B{0xA6, 0x88, 0x00}},
+        {"", " LDA >0,X", {0xA6, 0x89, 0x00, 0x00}, B{0xA6, 0x89, 0x00, 0x00}},
+        {"HERE NOP", " LDA HERE,X", {0xA6, 0x89, 0x00, 0x00}, B{0xA6, 0x89, 0x00, 0x00}},
+    });
+    // A forward reference that turns out 0 keeps the 16-bit form pass 1 gave it.
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, kMotorola}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-q", "-T"});
+        Result r = assemble(" LDA LATER,X\nLATER EQU 0\n NOP\n", args);
+        EXPECT_EQ(r.status, 0) << r.out();
+        EXPECT_NE(r.out().find("    1   0000   A6 89 00 00"), std::string::npos) << r.out();
+        EXPECT_NE(r.out().find("    3   0004   12"), std::string::npos) << r.out();
+    }
+}
+
+// <n is direct (opcode row 0x90 for LDA, 0x0E for JMP) with the low byte of
+// the value, whatever page SETDP names.
+TEST(Cpu6809Encoding, MotorolaForcedDirectPage) {
+    using B = std::vector<uint8_t>;
+    const char* notInPage = "ADDRESS NOT IN CURRENT DIRECT PAGE.  USE THE SETDP DIRECTIVE";
+    expectSyntaxes({
+        {"", " LDA <$7E02", {0x96, 0x02}, B{0x96, 0x02}, notInPage},
+        {"", " JMP <$1234", {0x0E, 0x34}, B{0x0E, 0x34}, notInPage},
+        {" SETDP $20", " STA <$0005", {0x97, 0x05}, B{0x97, 0x05}, notInPage},
+        // In the page of SETDP the same in both; > is extended.
+        {"", " LDA <$0012", {0x96, 0x12}, B{0x96, 0x12}},
+        {" SETDP $20", " STA <$2005", {0x97, 0x05}, B{0x97, 0x05}},
+        {"", " LDA >$0012", {0xB6, 0x00, 0x12}, B{0xB6, 0x00, 0x12}},
+        // SETDP =n, as those assemblers write it; the default syntax has no
+        // operator = there.
+        {" SETDP =$7E", " LDA $7E10", {0x96, 0x10}, B{0xB6, 0x7E, 0x10}},
+        {" SETDP = $7E", " LDA $7E10", {0x96, 0x10}, B{0xB6, 0x7E, 0x10}},
+    });
+    EXPECT_EQ(assembleLine(" SETDP =$7E", "", kMotorola).error, "");
+    EXPECT_EQ(assembleLine(" SETDP =$7E").error, "SYNTAX ERROR");
+}
+
+// Absolute branch and n,PCR targets are addresses: the displacement is the
+// target minus the address behind the instruction.
+TEST(Cpu6809Encoding, MotorolaBranchTargets) {
+    const std::string org = " ORG $1000";
+    expectSyntaxes({
+        // $1010 - $1002; the default takes $1010 for the displacement.
+        {org, " BRA $1010", {0x20, 0x0E}, std::nullopt, "RELATIVE JUMP TOO LARGE"},
+        // $F800 - $1003 = $E7FD.
+        {org, " LBSR $F800", {0x17, 0xE7, 0xFD}, std::vector<uint8_t>{0x17, 0xF8, 0x00}},
+        // $1010 - $1004 (the 16-bit form's end) + 1 for the 8-bit form.
+        {org, " LEAX $1010,PCR", {0x30, 0x8C, 0x0D}, std::vector<uint8_t>{0x30, 0x8D, 0x10, 0x10}},
+        // A label is an address in both.
+        {org + "\nL NOP", " BRA L", {0x20, 0xFD}, std::vector<uint8_t>{0x20, 0xFD}},
+    });
 }

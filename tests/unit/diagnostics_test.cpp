@@ -281,3 +281,34 @@ TEST(Diagnostics, UnknownWarningNamesStopTheRun) {
         EXPECT_EQ(runWith(std::move(q), {"-q", "-Wno-" + std::string(e.name), "prog"}).status, 0);
     }
 }
+
+// Under --syntax motorola an apostrophe takes one character and an absolute
+// branch target is an address: the warnings about both are gone. What that
+// syntax brings warns where it changes nothing.
+TEST(Diagnostics, WarningsOfTheMotorolaSyntax) {
+    const std::string source = " FCB 'A ;x\n LBSR $F800\n";
+    const std::string unclosed =
+        "prog.asm:1:6: warning: the constant 'A ;x has no closing apostrophe and takes "
+        "the rest of the line; write 'A' [-Wunclosed-constant]\n";
+    const std::string branch =
+        "prog.asm:2:7: warning: the absolute operand $F800 is the displacement itself, not a "
+        "target address; write a label or an address such as *+n, or assemble with "
+        "--absolute-targets [-Wbranch-displacement]\n";
+    const std::string foreign = " OPT XYZ,L,P=50\n LLEN 80\n";
+    expectDiagnostics({
+        {"default", {{"prog.asm", source}}, {}, unclosed + branch + count(0, 2)},
+        {"motorola", {{"prog.asm", source}}, {"--syntax", "motorola"}, count(0)},
+        {"foreign words",
+         {{"prog.asm", foreign}},
+         {"--syntax=motorola"},
+         "prog.asm:1:6: warning: OPT XYZ is none of the options this assembler knows, and changes nothing; "
+         "leave it out [-Wforeign-option]\n"
+         "prog.asm:2:2: warning: LLEN changes no byte and has no counterpart here: the line is passed over; "
+         "leave it out [-Wforeign-directive]\n" +
+             count(0, 2)},
+        {"turned off",
+         {{"prog.asm", foreign}},
+         {"--syntax=motorola", "-Wno-foreign-option", "-Wno-foreign-directive"},
+         count(0)},
+    });
+}

@@ -1,8 +1,11 @@
+#include "SyntaxCases.h"
 #include "TestSupport.h"
 
 #include "object/ObjectReader.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace v6809;
 using namespace v6809::test;
@@ -17,10 +20,13 @@ struct Assembled {
     bool readOk = false;
 };
 
-Assembled assembleObject(const std::string& source) {
+Assembled assembleObject(const std::string& source, const std::vector<std::string>& options = {}) {
     MemoryPlatform p;
     addFile(p, "prog.asm", source);
-    Assembled a{runWith(std::move(p), {"-q", "--keep-object", "prog"}), {}, false};
+    std::vector<std::string> args = {"-q", "--keep-object"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("prog");
+    Assembled a{runWith(std::move(p), args), {}, false};
     const std::vector<uint8_t>& bytes = a.result.platform.files["prog.obj"];
     objfile::ReadError error;
     a.readOk = objfile::readObjectFile(bytes, a.object, error);
@@ -217,4 +223,131 @@ TEST(IncludeDirective, ANameIsLimitedOnlyByTheLine) {
     Result r = runWith(std::move(p), {"-q", "prog", "-T"});
     EXPECT_EQ(r.status, 0) << r.out();
     EXPECT_NE(r.out().find("    2   0000   07 "), std::string::npos) << r.out();
+}
+
+// FCS, FCN and FQB, the same in both syntaxes; a text's first character
+// delimits it, as FCC's does.
+TEST(DataDirectives, TextsWithAMarkedEndAndQuadBytes) {
+    using B = std::vector<uint8_t>;
+    const std::vector<SyntaxCase> cases = {
+        // "O" is $4F, with bit 7 $CF.
+        {"", " FCS 'HELLO'", {0x48, 0x45, 0x4C, 0x4C, 0xCF}, B{0x48, 0x45, 0x4C, 0x4C, 0xCF}},
+        {"", " FCS /A/", {0xC1}, B{0xC1}},
+        {"", " FCS //", {}, B{}},
+        {"", " FCN 'HI'", {0x48, 0x49, 0x00}, B{0x48, 0x49, 0x00}},
+        {"", " FCN ..", {0x00}, B{0x00}},
+        {"", " FQB $12345678", {0x12, 0x34, 0x56, 0x78}, B{0x12, 0x34, 0x56, 0x78}},
+        {"", " FQB -2", {0xFF, 0xFF, 0xFF, 0xFE}, B{0xFF, 0xFF, 0xFF, 0xFE}},
+    };
+    expectSyntaxes(cases);
+    // A text cut at the line's 255 bytes keeps no mark: its last character is not there.
+    LineCode cut = assembleLine(" FCS /" + std::string(256, 'x') + "/");
+    EXPECT_EQ(cut.error, "TOO MANY BYTES ON LINE");
+    Assembled a = assembleObject(" FCS /" + std::string(256, 'x') + "/\n");
+    ASSERT_TRUE(a.readOk);
+    ASSERT_EQ(codeRecords(a.object).size(), 1u);
+    EXPECT_EQ(codeRecords(a.object)[0], B(255, 'x'));
+}
+
+// The records of the stream after the section table's 04 00, as v6809dump
+// writes them without their offsets.
+static std::vector<std::string> streamRecords(const objfile::ObjectFile& f) {
+    std::vector<std::string> lines;
+    std::istringstream text(objfile::dumpObjectFile(f));
+    bool inStream = false;
+    for (std::string line; std::getline(text, line);) {
+        std::string record = line.substr(7); // behind the offset
+        if (record.rfind("04 section ", 0) == 0) inStream = true;
+        if (record.rfind("7E ", 0) == 0) break;
+        if (inStream) lines.push_back(record);
+    }
+    return lines;
+}
+
+TEST(DataDirectives, AlignPadsToAMultipleAndTellsTheLinker) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, kMotorola}) {
+        SCOPED_TRACE(options.empty() ? "default syntax" : "motorola");
+        // 1, 3 zeros to 4, 2, 3 x $FF to 8, 3, 1 zero to 10; ALIGN 8 at 8 adds nothing.
+        Assembled a = assembleObject(
+            " FCB 1\n ALIGN 4\n FCB 2\n ALIGN 4,$FF\n ALIGN 8\n FCB 3\n ALIGN 2\n ALIGN 1\n", options);
+        ASSERT_TRUE(a.readOk);
+        EXPECT_EQ(a.result.status, 0) << a.result.out();
+        EXPECT_EQ(
+            streamRecords(a.object),
+            (std::vector<std::string>{"04 section 00", "05 location segment=0000 address=0000",
+                                      "01 code 01: 01", "01 code 03: 00 00 00", "09 align 0004",
+                                      "01 code 01: 02", "01 code 03: FF FF FF", "09 align 0004",
+                                      "09 align 0008", "01 code 01: 03", "01 code 01: 00", "09 align 0002"}));
+    }
+    // A label names the first byte of the padding; the next line the multiple.
+    std::string listing = quietListing(" ORG $101\nPAD ALIGN $10\nAT NOP\n");
+    EXPECT_NE(listing.find("    2   0101                    PAD ALIGN $10"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("    3   0110   12               AT NOP"), std::string::npos) << listing;
+    EXPECT_EQ(assembleLine(" ALIGN 0").error, "ILLEGAL ARGUMENT");
+    EXPECT_EQ(assembleLine(" ALIGN 4,EXT", " EXTERN EXT").error, "ILLEGAL EXTERNAL REFERENCE");
+}
+
+// Names that were no directive before keep what a source made of them: a
+// macro of the name is called, a section of the name is switched to.
+TEST(Directives, NewNamesGiveWayToMacrosAndSections) {
+    Assembled macro =
+        assembleObject("ALIGN MACRO N\n FCB N\n ENDM\n ALIGN 4\nFCS MACRO\n NOP\n ENDM\n FCS\n");
+    ASSERT_TRUE(macro.readOk);
+    EXPECT_EQ(macro.result.status, 0) << macro.result.out();
+    EXPECT_EQ(codeRecords(macro.object), (std::vector<std::vector<uint8_t>>{{0x04}, {0x12}}));
+
+    Assembled section = assembleObject("ALIGN SECTION\n NOP\n CODE\n FCB 1\n ALIGN\n FCB 2\n");
+    ASSERT_TRUE(section.readOk);
+    EXPECT_EQ(section.result.status, 0) << section.result.out();
+    EXPECT_EQ(streamRecords(section.object),
+              (std::vector<std::string>{
+                  "04 section 00", "04 section 03", "05 location segment=0000 address=0000", "01 code 01: 12",
+                  "04 section 00", "05 location segment=0000 address=0000", "01 code 01: 01", "04 section 03",
+                  "05 location segment=0000 address=0001", "01 code 01: 02"}));
+}
+
+TEST(IncludeDirective, IncludeBinaryTakesTheFileAsBytes) {
+    MemoryPlatform p;
+    addFile(p, "prog.asm", " FCB 1\n INCLUDEBIN data.bin\n INCLUDEBIN big.bin\nAFTER FCB 2\n");
+    p.files["lib/data.bin"] = {0x00, 0x0A, 0xFF, 0x1A, 0x80};
+    p.files["big.bin"] = std::vector<uint8_t>(600, 0x55);
+    Result r = runWith(std::move(p), {"-q", "--include-dir", "lib", "--depend", "prog.d", "prog", "-T"});
+    EXPECT_EQ(r.status, 0) << r.out();
+    // The line shows where the bytes start; AFTER stands behind them, 1 + 5 + 600 = $25E.
+    EXPECT_NE(r.out().find("    2   0001                     INCLUDEBIN data.bin"), std::string::npos)
+        << r.out();
+    EXPECT_NE(r.out().find("    4   025E   02               AFTER FCB 2"), std::string::npos) << r.out();
+    EXPECT_EQ(r.file("prog.d"), "prog.obj: prog.asm lib/data.bin big.bin\n");
+    objfile::ObjectFile f;
+    objfile::ReadError error;
+    ASSERT_TRUE(objfile::readObjectFile(r.platform.files["prog.obj"], f, error));
+    EXPECT_EQ(codeRecords(f), (std::vector<std::vector<uint8_t>>{{0x01},
+                                                                 {0x00, 0x0A, 0xFF, 0x1A, 0x80},
+                                                                 std::vector<uint8_t>(240, 0x55),
+                                                                 std::vector<uint8_t>(240, 0x55),
+                                                                 std::vector<uint8_t>(120, 0x55),
+                                                                 {0x02}}));
+
+    EXPECT_EQ(assembleLine(" INCLUDEBIN nowhere.bin").error, "NON-EXISTENT INCLUDE FILE");
+    MemoryPlatform huge;
+    addFile(huge, "prog.asm", " INCLUDEBIN huge.bin\nAFTER NOP\n");
+    huge.files["huge.bin"] = std::vector<uint8_t>(65536, 1);
+    Result refused = runWith(std::move(huge), {"-q", "prog", "-T"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out().find("***** # TOO LARGE *****"), std::string::npos) << refused.out();
+}
+
+// Directives of Motorola's assemblers, only under the switch.
+TEST(DataDirectives, ZeroBlocksOfMotorolasAssemblers) {
+    Assembled a = assembleObject(" ZMB 3\n BSZ 2\n zmb 1\n", kMotorola);
+    ASSERT_TRUE(a.readOk);
+    EXPECT_EQ(a.result.status, 0) << a.result.out();
+    EXPECT_EQ(codeRecords(a.object), (std::vector<std::vector<uint8_t>>{{0, 0, 0}, {0, 0}, {0}}));
+    for (const char* line : {" ZMB 3", " BSZ 2", " OPT L", " SPC 2", " LLEN 80"}) {
+        EXPECT_EQ(assembleLine(line).error, "ILLEGAL MNEMONIC") << line;
+        EXPECT_EQ(assembleLine(line, "", kMotorola).error, "") << line;
+    }
+    EXPECT_EQ(assembleLine(" ZMB EXT", " EXTERN EXT", kMotorola).error, "ILLEGAL EXTERNAL REFERENCE");
+    // A section of the name is switched to.
+    EXPECT_EQ(assembleLine(" OPT", "OPT SECTION\n CODE", kMotorola).error, "");
 }

@@ -636,3 +636,41 @@ TEST(Driver, TheListingAndTheSummaryShowTheFullLineNumber) {
     Result d = runWith(withSource("prog.asm", source), {"-q", "prog", "-ED"});
     EXPECT_NE(d.file("prog.lst").find("Lines Assembled :  100002 "), std::string::npos);
 }
+
+TEST(LongOptions, SyntaxChoosesTheLanguage) {
+    // 2+3*4 is 20 ($14) in Motorola's order, 14 ($0E) in the default one.
+    struct Case {
+        std::vector<std::string> options;
+        const char* word;
+    };
+    const Case cases[] = {
+        {{"--syntax", "motorola"}, "0014"},
+        {{"--syntax=motorola"}, "0014"},
+        {{}, "000E"},
+        {{"--syntax", "v6809"}, "000E"},
+        {{"--syntax", "motorola", "--syntax=v6809"}, "000E"}, // the last one holds
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"prog", "-T"});
+        Result r = runWith(withSource("prog.asm", " FDB 2+3*4\n"), args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out().find(std::string("0000   ") + c.word + " "), std::string::npos)
+            << c.word << r.out();
+    }
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{"--syntax", "intel", "prog"}, "v6809: --syntax: unknown syntax intel (motorola or v6809)\n"},
+        {{"prog", "--syntax"}, "v6809: --syntax needs a name: motorola or v6809\n"},
+    };
+    for (const Refusal& c : refusals) {
+        Result r = runWith(withSource("prog.asm"), c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.platform.errorOutput, c.message);
+        EXPECT_EQ(r.platform.files.size(), 1u) << "no file is made";
+    }
+}

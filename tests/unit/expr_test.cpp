@@ -1,4 +1,5 @@
 #include "AsmEnv.h"
+#include "SyntaxCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -256,14 +257,14 @@ TEST(Evaluator, OneTermOperands) {
 TEST(Evaluator, StackLimitsEndInSyntaxError) {
     Env env;
     std::string deep(40, '(');
-    deep += "1" + std::string(40, ')');
+    deep.append("1").append(40, ')');
     EXPECT_EQ(env.eval(deep).error, ErrorCode::SyntaxError);
     std::string values;
     for (int i = 0; i < 17; ++i) values += "1+(";
-    values += "1" + std::string(17, ')');
+    values.append("1").append(17, ')');
     EXPECT_EQ(env.eval(values).error, ErrorCode::SyntaxError);
     std::string fits(30, '(');
-    fits += "7" + std::string(30, ')');
+    fits.append("7").append(30, ')');
     EXPECT_EQ(env.eval(fits).value, v80(7));
 }
 
@@ -396,6 +397,57 @@ TEST(Terms, CharacterConstants) {
     EXPECT_TRUE(env.as.expr.plainString);
     env.eval("'A'+1");
     EXPECT_FALSE(env.as.expr.plainString);
+}
+
+// An apostrophe and the one character after it, whatever it is; a closing
+// apostrophe right behind it is allowed.
+TEST(MotorolaSyntax, ApostropheConstants) {
+    using B = std::vector<uint8_t>;
+    expectSyntaxes({
+        // '.' is $2E. The default reads the constant to the end of the line,
+        // whose last character, t ($74), is the low byte of a value above 255.
+        {"", " CMPA #'.  comment", {0x81, 0x2E}, B{0x81, 0x74}, "# TOO LARGE"},
+        // A blank, a comma, a semicolon are characters like any other.
+        {"", " FCB ' ,'A,'T,$80", {0x20, 0x41, 0x54, 0x80}, std::nullopt, "UNDEFINED SYMBOL"},
+        {"", " FCB 'A,'B", {0x41, 0x42}, std::nullopt, "UNDEFINED SYMBOL"},
+        {"", " LDA #';", {0x86, 0x3B}, B{0x86, 0x3B}},
+        // $40 - $28; the default takes '@-' for one constant and ( for an operator.
+        {"", " CMPA #'@-'(", {0x81, 0x18}, B{0x81, 0x2D}, "SYNTAX ERROR"},
+        // Closed, or the apostrophe itself and its closing one.
+        {"", " LDA #'A'", {0x86, 0x41}, B{0x86, 0x41}},
+        {"", " LDA #'''", {0x86, 0x27}},
+        {"", " LDB #' ", {0xC6, 0x20}, B{0xC6, 0x20}},
+        // The same in both: 'A'*256 is $4100.
+        {"", " FDB 'A'*256+'B'", {0x41, 0x42}, B{0x41, 0x42}},
+        {"", " FDB \"AB\"", {0x41, 0x42}, B{0x41, 0x42}},
+        // Nothing behind the apostrophe but the line end.
+        {"", " LDA #'", {0x86, 0x00}, B{0x86, 0x00}, "", "ILLEGAL ASCII DESIGNATOR"},
+    });
+}
+
+// Every operator between two values has one priority; parentheses group,
+// and a prefix binds to the term after it.
+TEST(MotorolaSyntax, LeftToRight) {
+    using B = std::vector<uint8_t>;
+    const std::string table = "TABLE EQU $10\n ORG $10C";
+    expectSyntaxes({
+        {"", " FDB 2+3*4", {0x00, 0x14}, B{0x00, 0x0E}},
+        {"", " FDB -2+3*4", {0x00, 0x04}, B{0x00, 0x0A}},
+        {"", " FDB 1+2.SHL.3", {0x00, 0x18}, B{0x00, 0x11}},
+        {"", " FDB 6=6^1", {0xFF, 0xFF}, B{0x00, 0x00}},
+        {"", " FDB 2**3**2", {0x00, 0x40}, B{0x02, 0x00}},
+        // Where the order is the same.
+        {"", " FDB 10-4-3", {0x00, 0x03}, B{0x00, 0x03}},
+        {"", " FDB 2*(3+4)", {0x00, 0x0E}, B{0x00, 0x0E}},
+        {"", " FDB -1+2", {0x00, 0x01}, B{0x00, 0x01}},
+        {"", " FDB >$1234+1", {0x00, 0x13}, B{0x00, 0x13}},
+        // ($10C - $10) / 2 + $7F = $FD. The default divides first, $10C - 8 +
+        // $7F = $183 (a relocatable byte, which the linker checks), and in a
+        // data list takes an item's * for the start of commentary.
+        {table, " LDB #*-TABLE/2+$7F", {0xC6, 0xFD}, B{0xC6, 0x83}},
+        {table, " FDB *-TABLE/2+$7F", {0x00, 0xFD}, B{0x00, 0x00}},
+        {table, " FCB 1,*-$100", {0x01, 0x0C}, B{0x01, 0x00}, "EXTRA CHARACTERS AT END OF OPERAND"},
+    });
 }
 
 TEST(Terms, UnknownNames) {
@@ -536,79 +588,84 @@ TEST(EntryPoints, FloatAndDouble) {
 // about the operand, where the scan stops and the error, in both passes, for
 // operands the shortcuts take and ones they leave to the stacks.
 TEST(Evaluator, ShortcutsAgreeWithTheStacks) {
-    Env env;
-    auto defineAll = [&] {
-        env.define("LAB", 1, 0x1234);
-        env.define("lab_2", 2, 0x20);
-        env.define("EXT", 3, 0);
-        env.as.symbols.labelRecord->flags = symflag::Relocatable | symflag::External;
-        env.as.symbols.labelRecord->value = v80(2);
-        env.define("BACH", 4, 0x40);
-        env.define("?1", 4, 0x44);
-        env.define("LATER", 9, 0x90); // used on line 5: a forward reference
-        env.define("ABS", 3, 0x77, "EQU $77");
-        env.as.symbols.labelRecord->flags = symflag::Equ;
-    };
-    const std::vector<std::string> terms = {"LAB",    "lab_2",
-                                            "EXT",    "BACH",
-                                            "?1",     "LATER",
-                                            "ABS",    "NOWHERE",
-                                            "FFH",    "$1F",
-                                            "1FH",    "1fh",
-                                            "%1010",  "1010B",
-                                            "@17",    "17Q",
-                                            "31",     "31D",
-                                            "12X",    "19B",
-                                            "$",      "*",
-                                            "0",      "65535",
-                                            "$1234:", "1:",
-                                            "$G",     "%",
-                                            "@",      "_x",
-                                            "a$b",    "'A'",
-                                            "'AB'",   "\"C\"",
-                                            "''''",   "'CR'",
-                                            "\"D",    "N234567890123456789012345678901234567"};
-    const std::vector<std::string> before = {"", "-", "+", "<", ">", "(", "\\"};
-    const std::vector<std::string> after = {"",   ",X",   " ;c", "\t", "]",      ")",
-                                            "+1", "-LAB", "*2",  " x", ".AND.3", "H"};
-    for (int pass = 1; pass <= 2; ++pass) {
-        if (pass == 2) env.secondPass();
-        defineAll();
-        for (int radix : {0, 16}) {
-            env.as.expr.defaultRadix = radix;
-            for (const std::string& b : before)
-                for (const std::string& t : terms)
-                    for (const std::string& a : after) {
-                        std::string operand = b + t + a;
-                        SCOPED_TRACE(operand + (pass == 1 ? " (pass 1)" : " (pass 2)") +
-                                     (radix ? " RADIX 16" : ""));
-                        Env::Eval fast = env.eval(operand, evaluate, 5);
-                        ExprState shortcut = env.as.expr;
-                        int stop = env.as.line.scanPtr;
-                        Env::Eval general = env.eval(operand, evaluateGeneral, 5);
-                        const ExprState& e = env.as.expr;
-                        ASSERT_EQ(fast.ok, general.ok);
-                        ASSERT_EQ(fast.error, general.error);
-                        ASSERT_EQ(fast.value, general.value);
-                        ASSERT_EQ(stop, env.as.line.scanPtr);
-                        ASSERT_EQ(shortcut.result.negative, e.result.negative);
-                        ASSERT_EQ(shortcut.result.complemented, e.result.complemented);
-                        ASSERT_EQ(shortcut.result.hadOperator, e.result.hadOperator);
-                        ASSERT_EQ(shortcut.result.segment, e.result.segment);
-                        ASSERT_EQ(shortcut.termCounter, e.termCounter);
-                        ASSERT_EQ(shortcut.plainString, e.plainString);
-                        const OperandToken &s = shortcut.slots[1], &g = e.slots[1];
-                        ASSERT_EQ(s.external, g.external);
-                        ASSERT_EQ(s.relocatable, g.relocatable);
-                        ASSERT_EQ(s.forward, g.forward);
-                        ASSERT_EQ(s.directPage, g.directPage);
-                        ASSERT_EQ(s.lowByte, g.lowByte);
-                        ASSERT_EQ(s.highByte, g.highByte);
-                        ASSERT_EQ(s.externNumber, g.externNumber);
-                        ASSERT_EQ(s.sectionNumber, g.sectionNumber);
-                    }
+    // In both syntaxes: under Motorola's rules an apostrophe takes one character
+    // and the operators apply in order.
+    for (bool motorola : {false, true}) {
+        Env env;
+        env.as.settings.syntax.charConstants = env.as.settings.syntax.leftToRight = motorola;
+        auto defineAll = [&] {
+            env.define("LAB", 1, 0x1234);
+            env.define("lab_2", 2, 0x20);
+            env.define("EXT", 3, 0);
+            env.as.symbols.labelRecord->flags = symflag::Relocatable | symflag::External;
+            env.as.symbols.labelRecord->value = v80(2);
+            env.define("BACH", 4, 0x40);
+            env.define("?1", 4, 0x44);
+            env.define("LATER", 9, 0x90); // used on line 5: a forward reference
+            env.define("ABS", 3, 0x77, "EQU $77");
+            env.as.symbols.labelRecord->flags = symflag::Equ;
+        };
+        const std::vector<std::string> terms = {"LAB",    "lab_2",
+                                                "EXT",    "BACH",
+                                                "?1",     "LATER",
+                                                "ABS",    "NOWHERE",
+                                                "FFH",    "$1F",
+                                                "1FH",    "1fh",
+                                                "%1010",  "1010B",
+                                                "@17",    "17Q",
+                                                "31",     "31D",
+                                                "12X",    "19B",
+                                                "$",      "*",
+                                                "0",      "65535",
+                                                "$1234:", "1:",
+                                                "$G",     "%",
+                                                "@",      "_x",
+                                                "a$b",    "'A'",
+                                                "'AB'",   "\"C\"",
+                                                "''''",   "'CR'",
+                                                "\"D",    "N234567890123456789012345678901234567"};
+        const std::vector<std::string> before = {"", "-", "+", "<", ">", "(", "\\"};
+        const std::vector<std::string> after = {"",   ",X",   " ;c", "\t", "]",      ")",
+                                                "+1", "-LAB", "*2",  " x", ".AND.3", "H"};
+        for (int pass = 1; pass <= 2; ++pass) {
+            if (pass == 2) env.secondPass();
+            defineAll();
+            for (int radix : {0, 16}) {
+                env.as.expr.defaultRadix = radix;
+                for (const std::string& b : before)
+                    for (const std::string& t : terms)
+                        for (const std::string& a : after) {
+                            std::string operand = b + t + a;
+                            SCOPED_TRACE(operand + (pass == 1 ? " (pass 1)" : " (pass 2)") +
+                                         (radix ? " RADIX 16" : ""));
+                            Env::Eval fast = env.eval(operand, evaluate, 5);
+                            ExprState shortcut = env.as.expr;
+                            int stop = env.as.line.scanPtr;
+                            Env::Eval general = env.eval(operand, evaluateGeneral, 5);
+                            const ExprState& e = env.as.expr;
+                            ASSERT_EQ(fast.ok, general.ok);
+                            ASSERT_EQ(fast.error, general.error);
+                            ASSERT_EQ(fast.value, general.value);
+                            ASSERT_EQ(stop, env.as.line.scanPtr);
+                            ASSERT_EQ(shortcut.result.negative, e.result.negative);
+                            ASSERT_EQ(shortcut.result.complemented, e.result.complemented);
+                            ASSERT_EQ(shortcut.result.hadOperator, e.result.hadOperator);
+                            ASSERT_EQ(shortcut.result.segment, e.result.segment);
+                            ASSERT_EQ(shortcut.termCounter, e.termCounter);
+                            ASSERT_EQ(shortcut.plainString, e.plainString);
+                            const OperandToken &s = shortcut.slots[1], &g = e.slots[1];
+                            ASSERT_EQ(s.external, g.external);
+                            ASSERT_EQ(s.relocatable, g.relocatable);
+                            ASSERT_EQ(s.forward, g.forward);
+                            ASSERT_EQ(s.directPage, g.directPage);
+                            ASSERT_EQ(s.lowByte, g.lowByte);
+                            ASSERT_EQ(s.highByte, g.highByte);
+                            ASSERT_EQ(s.externNumber, g.externNumber);
+                            ASSERT_EQ(s.sectionNumber, g.sectionNumber);
+                        }
+            }
+            env.as.expr.defaultRadix = 0;
         }
-        env.as.expr.defaultRadix = 0;
     }
 }
 

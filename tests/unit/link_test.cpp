@@ -539,6 +539,38 @@ TEST(LinkPlacement, WithoutABaseTheSectionsFollowTheDirectPage) {
     }
 }
 
+// A part aligned with ALIGN moves only by multiples of its alignment: behind
+// another part it starts where that holds, and a section starts on a
+// multiple of its parts' alignments. The gaps hold the fill character.
+TEST(LinkPlacement, AlignedPartsMoveByMultiplesOfTheirAlignment) {
+    struct Case {
+        std::vector<Module> modules;
+        Bytes image; // from $1000
+    };
+    const Case cases[] = {
+        // b's CODE was assembled as 01, three zeros to 4, 02: behind a's three
+        // bytes it starts at $1004, not $1003.
+        {{{"a", " NOP\n NOP\n NOP\n"}, {"b", " FCB 1\n ALIGN 4\n FCB 2\n"}},
+         {0x12, 0x12, 0x12, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x02}},
+        // DATA, aligned to 16, follows CODE at $1010; LDX #T reaches it there.
+        {{{"c", " LDX #T\n DATA\n ALIGN $10\nT FCB 7\n"}},
+         {0x8E, 0x10, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x07}},
+        // Aligned to 2 and to 3 is aligned to 6: behind CODE's one byte,
+        // $1002 (4098 = 6 x 683).
+        {{{"d", " NOP\n DATA\n ALIGN 2\n ALIGN 3\n FCB 9\n"}}, {0x12, 0xFF, 0x09}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modules.back().source);
+        Workspace w;
+        w.assemble(c.modules);
+        std::vector<std::string> args = {"--base", "$1000", "--format", "raw", "-o", "out.rom"};
+        for (const Module& m : c.modules) args.push_back(m.name);
+        ASSERT_EQ(w.link(args), 0) << w.p.errorOutput;
+        EXPECT_EQ(w.file("out.rom"), c.image);
+    }
+}
+
 // The map and the symbol file hold the debug symbols too, at their final
 // addresses: a's CODE at $E000 (START, then LOOP at $E003), b's behind it
 // (PUTS at $E005, its own LOOP at $E006), b's DATA at $E007 (MSG); K is a's
@@ -657,6 +689,10 @@ const ErrorCase kErrorCases[] = {
      {"--base", "$1000"},
      "v6809link: a.obj: line 5: OffsetByteField at $1002 for section PAGE0: $0080 does not fit in 8 bits "
      "(-128 to 127); write >n,R for a 16-bit offset\n"},
+    {{{"a", " LDX #T\n DATA\n ALIGN $10\nT FCB 7\n"}},
+     {"--base", "$1000", "--section", "DATA=$2001"},
+     "v6809link: section DATA of a.obj ($2001-$2001): its ALIGN lines need it moved by a multiple of 16, not "
+     "by $2001\n"},
     {{{"a", " NOP\n"}},
      {"--section", "CDOE=$1000"},
      "v6809link: option --section: no input has a section named CDOE\n"},

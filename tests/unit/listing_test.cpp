@@ -130,6 +130,38 @@ TEST(Listing, LabelFields) {
               plainLine(1, "; c") + plainLine(2, "LABEL * c") + plainLine(3, "OTHER ; c"));
 }
 
+// OPT's list controls act as LIST ON and OFF in the LIST ON/OFF listing
+// (which starts off), and nowhere else; SPC n lists n blank lines in place of
+// its own line.
+TEST(Listing, OptAndSpcOfMotorolasAssemblers) {
+    const std::string source = " OPT L\n NOP\n OPT NOL\n NOP\n OPT L,S\n NOP\n SPC 2\n NOP\n SPC\n NOP\n";
+    auto code = [](unsigned number, const std::string& address) {
+        std::string n = std::to_string(number);
+        return std::string(5 - n.size(), ' ') + n + "   " + address + "   12" + std::string(15, ' ') +
+               " NOP\n";
+    };
+    Result onOff = assemble(source, {"-q", "--syntax", "motorola", "-LT"});
+    EXPECT_EQ(onOff.status, 0);
+    EXPECT_EQ(onOff.out(), plainLine(1, " OPT L") + code(2, "0000") + plainLine(5, " OPT L,S") +
+                               code(6, "0002") + "\n\n" + code(8, "0003") + "\n" + code(10, "0004"));
+    Result full = assemble(source, {"-q", "--syntax", "motorola", "-T"});
+    EXPECT_EQ(full.out(), terminalHeading() + plainLine(1, " OPT L") + code(2, "0000") +
+                              plainLine(3, " OPT NOL") + code(4, "0001") + plainLine(5, " OPT L,S") +
+                              code(6, "0002") + "\n\n" + code(8, "0003") + "\n" + code(10, "0004"));
+}
+
+// A macro's SPC lines are listed where its other lines are: not under MACLIST OFF.
+TEST(Listing, SpcInAMacroFollowsMaclist) {
+    const std::string source = "GAP MACRO\n SPC 2\n ENDM\n GAP\n MACLIST OFF\n GAP\n";
+    Result r = assemble(source, {"-q", "--syntax", "motorola", "-T"});
+    EXPECT_EQ(r.status, 0);
+    // The definition's lines list with the location, as a call line does.
+    EXPECT_EQ(r.out(), terminalHeading() + addressLine(1, "0000", "GAP MACRO") +
+                           addressLine(2, "0000", " SPC 2") + addressLine(3, "0000", " ENDM") +
+                           addressLine(4, "0000", " GAP") + "\n\n" + addressLine(6, "0000", " ENDM") +
+                           plainLine(7, " MACLIST OFF") + addressLine(8, "0000", " GAP"));
+}
+
 namespace {
 
 // A disk listing with each tab replaced by the blanks up to the next multiple

@@ -302,6 +302,8 @@ TEST(ObjectReader, EveryRelocationSubCodeAndRecordKind) {
          "05 location segment=0001 address=FFFFFFFFFFFFFFFFFFFE"},
         {{0x05, 0x00, 0x00, 0x45, 0x23, 0x01, 0, 0, 0, 0, 0, 0, 0}, "05 location segment=0000 address=12345"},
         {{0x01, 0x00}, "01 code 00:"},
+        {{0x09, 0x00, 0x01}, "09 align 0100"},
+        {{0x09, 0x10, 0x00}, "09 align 0010"},
     };
     for (const Case& c : cases) {
         // The record is followed by the 7E of the stream, which shows that it
@@ -378,6 +380,7 @@ TEST(ObjectReader, MalformedFilesNameTheOffset) {
         {"relocation extras past the end", bareFile({0x02, 0x12, 0x00, 0x00, 0x07}),
          "offset 00013E: type-02 record (11 bytes) runs past the end of the file at 000147"},
         {"unknown record type", bareFile({0x04, 0x00, 0x07, 0x00}), "offset 000140: unknown record type 07"},
+        {"alignment 0", bareFile({0x09, 0x00, 0x00}), "offset 00013F: alignment 0000 in an alignment record"},
         {"unknown type-02 sub-code", bareFile({0x02, 0x11, 0x00, 0x00}),
          "offset 00013F: sub-code 11 is not known in a type-02 record"},
         {"unknown type-03 sub-code", bareFile({0x03, 0x00, 0x00, 0x00, 0x12}),

@@ -1,4 +1,5 @@
 #include "AsmEnv.h"
+#include "SyntaxCases.h"
 #include "TestSupport.h"
 #include "object/ObjectReader.h"
 #include "symbols/SymbolLookup.h"
@@ -389,4 +390,21 @@ TEST(SymbolTable, LongLabelsAreLocalByTheir32CharacterName) {
 TEST(SymbolTable, IllegalFirstCharacterOfARedefinableLabelInBothPasses) {
     std::string listing = quietListing("9V SET 1\n");
     EXPECT_NE(listing.find("ILLEGAL LABEL 1ST CHARACTER"), std::string::npos) << listing;
+}
+
+// A name may begin with "." and hold ".", "$" and "_"; a "." in the first
+// column starts a label. The default takes such a line for an operation.
+TEST(MotorolaSyntax, NamesThatBeginWithAPoint) {
+    using B = std::vector<uint8_t>;
+    expectSyntaxes({
+        {".AVTBL EQU $12", " LDA #.AVTBL", {0x86, 0x12}, std::nullopt, "UNDEFINED SYMBOL"},
+        {"", ".ECHO LDA #.ECHO", {0x86, 0x00}, B{}, "ILLEGAL MNEMONIC"},
+        {"", ".L1 BRA .L1", {0x20, 0xFE}, B{}, "ILLEGAL MNEMONIC"},
+        {" NOP", ".L2: LDX #.L2", {0x8E, 0x00, 0x01}, B{}, "ILLEGAL MNEMONIC"},
+        // What the default syntax has already: "_" first, "." and "$" inside.
+        {"A.B$C EQU 7\n_X EQU 5", " LDA #_X+A.B$C", {0x86, 0x0C}, B{0x86, 0x0C}},
+        {"", "_Y LDA #_Y", {0x86, 0x00}, B{0x86, 0x00}},
+        // The first-character rule stays for every other character.
+        {"", "1X NOP", {0x12}, B{0x12}, "ILLEGAL LABEL 1ST CHARACTER", "ILLEGAL LABEL 1ST CHARACTER"},
+    });
 }
